@@ -1,0 +1,55 @@
+// Text line files: files read or written line by line in the DOS text convention.
+//
+// A line ends with CR LF; an LF right after a CR belongs to the line end, a lone LF is data,
+// and the first Ctrl-Z (byte 26) ends the text. Lines pass through a 128-byte buffer: reads
+// ask the host for up to 128 bytes at a time, and writes reach the file in 128-byte blocks,
+// the last shorter block at close. A failed operation sets the pending error number, which
+// the program frame turns into the failure stop; while it is set, at_end, read_line and
+// write_line do nothing.
+
+#ifndef LINEIO_TEXT_LINE_FILE_H_
+#define LINEIO_TEXT_LINE_FILE_H_
+
+#include <array>
+#include <cstdint>
+
+#include "lineio/bounded_line.h"
+#include "lineio/host_file.h"
+
+namespace lineio {
+
+inline constexpr int kFileBufferBytes = 128;
+
+inline constexpr std::uint8_t kCarriageReturn = 13;
+inline constexpr std::uint8_t kLineFeed = 10;
+inline constexpr std::uint8_t kControlZ = 26;
+
+inline constexpr int kErrorNotOpen = 103;
+inline constexpr int kErrorNotOpenForReading = 104;
+inline constexpr int kErrorNotOpenForWriting = 105;
+
+// 0 while nothing has failed; otherwise the number of the failure.
+extern int pending_error;
+
+enum class FileMode : std::uint8_t { closed, reading, writing };
+
+struct TextLineFile {
+  HostFile host;
+  FileMode mode = FileMode::closed;
+  int position = 0;  // reading: next byte to hand out; writing: next free byte
+  int end = 0;       // reading: number of valid bytes
+  std::array<std::uint8_t, kFileBufferBytes> buffer{};
+};
+
+void open_read(TextLineFile& file, const char* name);
+void create_write(TextLineFile& file, const char* name);
+// True at the end of the text (end of file or Ctrl-Z). May read ahead; consumes nothing.
+bool at_end(TextLineFile& file);
+// Reads one line, keeping at most the line's capacity of bytes and skipping the rest of it.
+void read_line(TextLineFile& file, BoundedLine& line);
+void write_line(TextLineFile& file, const BoundedLine& line);
+void close(TextLineFile& file);
+
+}  // namespace lineio
+
+#endif  // LINEIO_TEXT_LINE_FILE_H_

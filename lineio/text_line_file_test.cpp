@@ -1,0 +1,284 @@
+#include "lineio/text_line_file.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/test_support.h"
+
+namespace lineio {
+namespace {
+
+using testing_support::bytes_of;
+using testing_support::line_with;
+using testing_support::read_file;
+using testing_support::repeat;
+using testing_support::write_file;
+
+class TextLineFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = testing_support::make_scratch_folder();
+    pending_error = 0;
+  }
+  void TearDown() override {
+    pending_error = 0;
+    testing_support::remove_tree(folder_);
+  }
+  std::string path(const char* name) const { return folder_ + "/" + name; }
+
+  // The lines a reader of the given capacity finds in a file holding bytes.
+  std::vector<std::string> lines_of(const std::string& bytes, int capacity) {
+    write_file(path("in"), bytes);
+    TextLineFile file;
+    open_read(file, path("in").c_str());
+    std::vector<std::string> lines;
+    BoundedLine line{.capacity = static_cast<std::uint8_t>(capacity)};
+    while (!at_end(file) && lines.size() < 100) {
+      read_line(file, line);
+      lines.push_back(bytes_of(line));
+    }
+    EXPECT_TRUE(at_end(file));
+    close(file);
+    EXPECT_EQ(pending_error, 0);
+    return lines;
+  }
+
+  std::string folder_;
+};
+
+TEST_F(TextLineFileTest, ReadLine) {
+  using Lines = std::vector<std::string>;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int capacity;
+    Lines expected;
+  };
+  const std::string long_line = repeat('a', 300);
+  const Case cases[] = {
+      {"two lines", "abc\r\ndef\r\n", 255, {"abc", "def"}},
+      {"lone LF is data", "abc\ndef\r\n", 255, {"abc\ndef"}},
+      {"CR CR LF ends two lines", "abc\r\r\nx", 255, {"abc", "", "x"}},
+      {"last line without line end", "abc", 255, {"abc"}},
+      {"last line ended by CR alone", "abc\r", 255, {"abc"}},
+      {"LF CR LF", "\n\r\n", 255, {"\n"}},
+      {"empty file", "", 255, {}},
+      {"empty lines", "\r\n\r\n", 255, {"", ""}},
+      {"Ctrl-Z ends the text",
+       std::string("ab\x1a"
+                   "cd\r\n"),
+       255,
+       {"ab"}},
+      {"Ctrl-Z first",
+       std::string("\x1a"
+                   "abc\r\n"),
+       255,
+       {}},
+      {"Ctrl-Z after a line end",
+       std::string("abc\r\n\x1a"
+                   "def\r\n"),
+       255,
+       {"abc"}},
+      {"Ctrl-Z after a CR", std::string("ab\r\x1a\n"), 255, {"ab"}},
+      {"bytes 0 and above 127 are data",
+       std::string("a\0\xFF\x80", 4) + "\r\n",
+       255,
+       {std::string("a\0\xFF\x80", 4)}},
+      {"longer than the capacity", long_line + "\r\ny", 255, {repeat('a', 255), "y"}},
+      {"exactly the capacity", repeat('b', 255) + "\r\nz\r\n", 255, {repeat('b', 255), "z"}},
+      {"capacity then lone CR", repeat('b', 255) + "\r\r\nz", 255, {repeat('b', 255), "", "z"}},
+      {"capacity 160", repeat('c', 170) + "\r\nd", 160, {repeat('c', 160), "d"}},
+      {"Ctrl-Z in the skipped rest",
+       repeat('a', 280) + "\x1a"
+                          "b\r\nc",
+       255,
+       {repeat('a', 255)}},
+      {"CR ends a 128-byte load, LF starts the next",
+       repeat('a', 127) + "\r\nb\r\n",
+       255,
+       {repeat('a', 127), "b"}},
+      {"line end across loads after a cut",
+       repeat('a', 383) + "\r\nb",
+       255,
+       {repeat('a', 255), "b"}},
+      {"CR as the last byte of a load, then CR",
+       repeat('a', 127) + "\r\r\nb",
+       255,
+       {repeat('a', 127), "", "b"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(lines_of(c.bytes, c.capacity), c.expected) << c.name;
+  }
+}
+
+TEST_F(TextLineFileTest, AtEndConsumesNothing) {
+  write_file(path("in"), "x\r\n");
+  TextLineFile file;
+  open_read(file, path("in").c_str());
+  EXPECT_FALSE(at_end(file));
+  EXPECT_FALSE(at_end(file));
+  BoundedLine line;
+  read_line(file, line);
+  EXPECT_EQ(bytes_of(line), "x");
+  EXPECT_TRUE(at_end(file));
+  EXPECT_TRUE(at_end(file));
+  EXPECT_EQ(pending_error, 0);
+}
+
+TEST_F(TextLineFileTest, WriteLineAddsCrLf) {
+  TextLineFile file;
+  create_write(file, path("out").c_str());
+  write_line(file, line_of(""));
+  write_line(file, line_of(std::string("a\0\n", 3)));
+  write_line(file, line_of(repeat('x', 255)));
+  close(file);
+  EXPECT_EQ(pending_error, 0);
+  EXPECT_EQ(read_file(path("out")),
+            "\r\n" + std::string("a\0\n\r\n", 5) + repeat('x', 255) + "\r\n");
+}
+
+TEST_F(TextLineFileTest, CreateWriteEmptiesAnExistingFile) {
+  write_file(path("out"), "old contents");
+  TextLineFile file;
+  create_write(file, path("out").c_str());
+  close(file);
+  EXPECT_EQ(pending_error, 0);
+  EXPECT_EQ(read_file(path("out")), "");
+}
+
+// A pipe shows the requests themselves: what the reader left in it, what the writer put in.
+int pending_in_pipe(int handle) {
+  int n = -1;
+  ioctl(handle, FIONREAD, &n);
+  return n;
+}
+
+TEST_F(TextLineFileTest, ReadRequestsAskForAtMost128Bytes) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const std::string bytes = repeat('a', 200) + "\r\n" + repeat('b', 98);
+  ASSERT_EQ(write(ends[1], bytes.data(), bytes.size()), 300);
+  ::close(ends[1]);
+  TextLineFile file;
+  open_read(file, ("/proc/self/fd/" + std::to_string(ends[0])).c_str());
+  EXPECT_FALSE(at_end(file));
+  EXPECT_EQ(pending_in_pipe(ends[0]), 172);
+  BoundedLine line{.capacity = 100};
+  read_line(file, line);  // stops after 100 bytes, skips to the line end
+  EXPECT_EQ(pending_in_pipe(ends[0]), 44);
+  read_line(file, line);
+  EXPECT_EQ(bytes_of(line), repeat('b', 98));
+  close(file);
+  ::close(ends[0]);
+  EXPECT_EQ(pending_error, 0);
+}
+
+TEST_F(TextLineFileTest, WritesGoOutIn128ByteBlocksAndTheRestAtClose) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  TextLineFile file;
+  create_write(file, ("/proc/self/fd/" + std::to_string(ends[1])).c_str());
+  write_line(file, line_of(repeat('a', 100)));
+  EXPECT_EQ(pending_in_pipe(ends[0]), 0);
+  write_line(file, line_of(repeat('b', 100)));
+  EXPECT_EQ(pending_in_pipe(ends[0]), 128);
+  write_line(file, line_of(repeat('c', 60)));
+  EXPECT_EQ(pending_in_pipe(ends[0]), 256);
+  close(file);
+  EXPECT_EQ(pending_in_pipe(ends[0]), 266);
+  ::close(ends[0]);
+  ::close(ends[1]);
+  EXPECT_EQ(pending_error, 0);
+}
+
+TEST_F(TextLineFileTest, FailuresSetThePendingErrorNumber) {
+  write_file(path("plain"), "x");
+  struct Case {
+    const char* name;
+    bool for_reading;
+    std::string file;
+    int expected;
+  };
+  const Case cases[] = {
+      {"missing file", true, path("missing"), 2},
+      {"folder in place of a file", true, folder_, 5},
+      {"folder to create", false, folder_, 5},
+      {"file in place of a folder", true, path("plain") + "/x", 3},
+      {"create below a file", false, path("plain") + "/x", 3},
+      {"name too long", true, repeat('n', 5000), 3},
+  };
+  for (const Case& c : cases) {
+    pending_error = 0;
+    TextLineFile file;
+    if (c.for_reading) {
+      open_read(file, c.file.c_str());
+    } else {
+      create_write(file, c.file.c_str());
+    }
+    EXPECT_EQ(pending_error, c.expected) << c.name;
+    EXPECT_EQ(file.mode, FileMode::closed) << c.name;
+  }
+}
+
+TEST_F(TextLineFileTest, MisuseOfAFile) {
+  TextLineFile file;
+  close(file);
+  EXPECT_EQ(pending_error, kErrorNotOpen);
+  pending_error = 0;
+  EXPECT_TRUE(at_end(file));
+  EXPECT_EQ(pending_error, kErrorNotOpenForReading);
+  pending_error = 0;
+  create_write(file, path("out").c_str());
+  BoundedLine line;
+  read_line(file, line);
+  EXPECT_EQ(pending_error, kErrorNotOpenForReading);
+  pending_error = 0;
+  TextLineFile unopened;
+  write_line(unopened, line_of("x"));
+  EXPECT_EQ(pending_error, kErrorNotOpenForWriting);
+  pending_error = 0;
+  close(file);
+  EXPECT_EQ(pending_error, 0);
+}
+
+TEST_F(TextLineFileTest, NothingHappensWhileAnErrorIsPending) {
+  write_file(path("in"), "abc\r\n");
+  TextLineFile in;
+  TextLineFile out;
+  open_read(in, path("in").c_str());
+  create_write(out, path("out").c_str());
+  pending_error = 5;
+  EXPECT_TRUE(at_end(in));
+  BoundedLine line = line_of("kept");
+  read_line(in, line);
+  EXPECT_EQ(bytes_of(line), "kept");
+  write_line(out, line);
+  EXPECT_EQ(pending_error, 5);
+  pending_error = 0;
+  read_line(in, line);
+  EXPECT_EQ(bytes_of(line), "abc");
+  close(out);
+  EXPECT_EQ(read_file(path("out")), "");
+}
+
+TEST_F(TextLineFileTest, AFullDeviceFailsTheBlockWith101) {
+  TextLineFile file;
+  create_write(file, "/dev/full");
+  ASSERT_EQ(pending_error, 0);
+  write_line(file, line_of(repeat('a', 100)));
+  EXPECT_EQ(pending_error, 0);
+  write_line(file, line_of(repeat('a', 100)));
+  EXPECT_EQ(pending_error, kErrorDiskFull);
+  pending_error = 0;
+  close(file);
+  EXPECT_EQ(pending_error, kErrorDiskFull);
+}
+
+}  // namespace
+}  // namespace lineio

@@ -1,0 +1,109 @@
+#include "tests/test_support.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace testing_support {
+
+std::string hex(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char b : bytes) {
+    if (!out.empty()) out += ' ';
+    out += kDigits[b >> 4];
+    out += kDigits[b & 15];
+  }
+  return out;
+}
+
+std::string repeat(char b, int n) {
+  return std::string(static_cast<std::size_t>(n), b);
+}
+
+std::string bytes_of(const lineio::BoundedLine& line) {
+  return std::string(lineio::view(line));
+}
+
+lineio::BoundedLine line_with(std::string_view bytes, int capacity) {
+  lineio::BoundedLine line{.capacity = static_cast<std::uint8_t>(capacity)};
+  lineio::assign(line, lineio::line_of(bytes));
+  return line;
+}
+
+std::string make_scratch_folder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "packtest.XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+  return pattern;
+}
+
+void remove_tree(const std::string& path) {
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
+}
+
+void write_file(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "<missing>";
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+RunResult run_in_folder(const std::string& program, const std::string& folder,
+                        const RunOptions& options) {
+  const std::string capture = make_scratch_folder();
+  const std::string out_path = capture + "/out";
+  const std::string err_path = capture + "/err";
+  std::vector<std::string> environment = options.environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::string program_copy = program;
+  char* argv[] = {program_copy.data(), nullptr};
+
+  const pid_t child = fork();
+  if (child == 0) {
+    const int in = open(options.standard_input.c_str(), O_RDONLY);
+    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
+        chdir(folder.c_str()) != 0) {
+      _exit(120);
+    }
+    close(in);
+    close(out);
+    close(err);
+    for (const auto& [resource, value] : options.limits) {
+      rlimit limit{};
+      getrlimit(resource, &limit);
+      limit.rlim_cur = value;
+      if (setrlimit(resource, &limit) != 0) _exit(121);
+    }
+    alarm(static_cast<unsigned>(options.timeout_seconds));  // survives the exec
+    execve(program_copy.c_str(), argv, envp.data());
+    _exit(122);
+  }
+  RunResult result;
+  int status = 0;
+  if (child > 0 && waitpid(child, &status, 0) == child) {
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  result.output = read_file(out_path);
+  result.errors = read_file(err_path);
+  remove_tree(capture);
+  return result;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,54 @@
+// Helpers shared by the tests: byte strings, lines built from them, and scratch folders.
+
+#ifndef TESTS_TEST_SUPPORT_H_
+#define TESTS_TEST_SUPPORT_H_
+
+#include <sys/resource.h>
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "lineio/bounded_line.h"
+
+namespace testing_support {
+
+// Bytes written as text with \xNN escapes read more easily as a list of values in failures.
+std::string hex(std::string_view bytes);
+
+// n copies of byte b.
+std::string repeat(char b, int n);
+
+std::string bytes_of(const lineio::BoundedLine& line);
+
+lineio::BoundedLine line_with(std::string_view bytes, int capacity);
+
+// A fresh empty folder under the system's temporary folder, removed by remove_tree.
+std::string make_scratch_folder();
+void remove_tree(const std::string& path);
+
+void write_file(const std::string& path, std::string_view bytes);
+// The file's bytes; "<missing>" when it cannot be opened.
+std::string read_file(const std::string& path);
+
+struct RunOptions {
+  std::vector<std::pair<int, rlim_t>> limits;  // setrlimit resource and soft limit
+  std::vector<std::string> environment;        // NAME=value, added to this process's own
+  std::string standard_input = "/dev/null";
+  int timeout_seconds = 30;
+};
+
+struct RunResult {
+  int status = -1;     // the exit status, or 128 plus the signal that ended the program
+  std::string output;  // standard output
+  std::string errors;  // standard error
+};
+
+// Runs a program with no arguments in the given folder and waits for it.
+RunResult run_in_folder(const std::string& program, const std::string& folder,
+                        const RunOptions& options = {});
+
+}  // namespace testing_support
+
+#endif  // TESTS_TEST_SUPPORT_H_

@@ -1,0 +1,33 @@
+#include "unpack/unpack_line.h"
+
+#include "dictionary/phrase_dictionary.h"
+
+namespace unpack {
+
+using lineio::BoundedLine;
+using lineio::Position;
+
+void expand_pair(BoundedLine& line, std::uint8_t code_byte, Position p) {
+  const std::uint8_t index = lineio::copy(line, static_cast<Position>(p + 1), 1).bytes[0];
+  const BoundedLine text = lineio::line_of(dictionary::phrase(code_byte, index));
+  lineio::delete_at(line, p, 2);
+  lineio::insert_at(text, line, p);
+}
+
+void unpack_line(BoundedLine& line) {
+  for (int c = dictionary::kFirstCodeByte; c <= dictionary::kLastCodeByte; ++c) {
+    const auto code = static_cast<std::uint8_t>(c);
+    // The length is taken again before every test: each step may change it.
+    for (int p = 1; p <= line.length; ++p) {
+      if (lineio::byte_at(line, p) != code || p == line.length) continue;
+      const std::uint8_t next = lineio::byte_at(line, p + 1);
+      if (next == code) {
+        lineio::delete_at(line, static_cast<Position>(p), 1);
+      } else if (dictionary::is_index_byte(next)) {
+        expand_pair(line, code, static_cast<Position>(p));
+      }
+    }
+  }
+}
+
+}  // namespace unpack

@@ -1,0 +1,29 @@
+// Restoring of one packed line, in place, in six passes: one for each code byte from 249 to
+// 254. In its pass a code byte followed by the same code byte becomes one literal byte, and a
+// code byte followed by an index byte (146 to 245) becomes the phrase the pair names. A code
+// byte at the end of the line, or followed by any other byte, stays as a literal byte.
+//
+// The line has capacity 160. While no step carries it past 160 bytes the result equals a
+// reading of the items from the left; at the capacity, the pass order decides what is lost.
+
+#ifndef UNPACK_UNPACK_LINE_H_
+#define UNPACK_UNPACK_LINE_H_
+
+#include <cstdint>
+
+#include "lineio/bounded_line.h"
+
+namespace unpack {
+
+inline constexpr int kLineCapacity = 160;
+
+// The unpacker's method, pass by pass on the bounded line operations.
+void unpack_line(lineio::BoundedLine& line);
+
+// Replaces the code pair at position p, whose first byte is code_byte and whose second byte
+// is an index byte, by its phrase; bytes pushed past the capacity are lost.
+void expand_pair(lineio::BoundedLine& line, std::uint8_t code_byte, lineio::Position p);
+
+}  // namespace unpack
+
+#endif  // UNPACK_UNPACK_LINE_H_
