@@ -8,7 +8,7 @@
 
 namespace lineio {
 
-int map_host_error(int host_errno, HostCall call) {
+int map_host_error(int host_errno, bool writing) {
   switch (host_errno) {
     case ENOENT:
       return 2;
@@ -37,7 +37,7 @@ int map_host_error(int host_errno, HostCall call) {
     case ENOMEDIUM:
       return 152;
     case EIO:
-      return call == HostCall::write ? 160 : 161;
+      return writing ? 160 : 161;
     default:
       return 162;
   }
@@ -46,14 +46,15 @@ int map_host_error(int host_errno, HostCall call) {
 namespace {
 
 int open_file(const char* name, int flags, HostFile& file) {
+  const bool writing = (flags & O_WRONLY) != 0;
   int handle = 0;
   do {
     handle = ::open(name, flags | O_CLOEXEC | O_NOCTTY, 0666);
   } while (handle < 0 && errno == EINTR);
-  if (handle < 0) return map_host_error(errno, HostCall::open);
+  if (handle < 0) return map_host_error(errno, writing);
   struct stat status {};
   if (::fstat(handle, &status) != 0) {
-    const int error = map_host_error(errno, HostCall::open);
+    const int error = map_host_error(errno, writing);
     ::close(handle);
     return error;
   }
@@ -63,6 +64,7 @@ int open_file(const char* name, int flags, HostFile& file) {
     return 5;
   }
   file.handle = handle;
+  file.writing = writing;
   file.regular = S_ISREG(status.st_mode);
   return 0;
 }
@@ -84,7 +86,7 @@ int host_read(const HostFile& file, std::uint8_t* bytes, int n, int& got) {
   } while (count < 0 && errno == EINTR);
   if (count < 0) {
     got = 0;
-    return map_host_error(errno, HostCall::read);
+    return map_host_error(errno, false);
   }
   got = static_cast<int>(count);
   return 0;
@@ -97,7 +99,7 @@ int host_write(const HostFile& file, const std::uint8_t* bytes, int n) {
     const ssize_t count = ::write(file.handle, bytes, static_cast<std::size_t>(n));
     if (count < 0) {
       if (errno == EINTR) continue;
-      return map_host_error(errno, HostCall::write);
+      return map_host_error(errno, true);
     }
     if (count == 0) return kErrorDiskFull;
     bytes += count;
@@ -111,7 +113,7 @@ int host_close(HostFile& file) {
   file.handle = -1;
   // On this host the handle is gone after an interrupted close; calling again could close
   // a handle opened since.
-  if (::close(handle) != 0 && errno != EINTR) return map_host_error(errno, HostCall::close);
+  if (::close(handle) != 0 && errno != EINTR) return map_host_error(errno, file.writing);
   return 0;
 }
 

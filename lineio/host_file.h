@@ -5,7 +5,8 @@
 //   2 ENOENT; 3 ENOTDIR, ELOOP, ENAMETOOLONG; 4 EMFILE, ENFILE;
 //   5 EACCES, EPERM, EISDIR, ETXTBSY (and opening a directory for reading);
 //   6 EBADF; 101 ENOSPC, EDQUOT, EFBIG and a write that stores nothing; 150 EROFS;
-//   152 ENXIO, ENODEV, ENOMEDIUM; 160 EIO on a write, 161 EIO on a read; 162 anything else.
+//   152 ENXIO, ENODEV, ENOMEDIUM; 160 EIO on a file being written, 161 EIO on a file being
+//   read; 162 anything else.
 //
 // Interrupted calls are resumed.
 
@@ -18,13 +19,12 @@ namespace lineio {
 
 inline constexpr int kErrorDiskFull = 101;
 
-enum class HostCall : std::uint8_t { open, read, write, close };
-
-// The error number for a host errno met in the given call.
-int map_host_error(int host_errno, HostCall call);
+// The error number for a host errno met on a file being written or read.
+int map_host_error(int host_errno, bool writing);
 
 struct HostFile {
   int handle = -1;
+  bool writing = false;
   bool regular = false;  // a regular file, as opposed to a pipe, terminal or device
 };
 

@@ -70,8 +70,11 @@ RunResult run_in_folder(const std::string& program, const std::string& folder,
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
-  std::string program_copy = program;
-  char* argv[] = {program_copy.data(), nullptr};
+  std::vector<std::string> words = options.prefix;
+  words.push_back(program);
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
 
   const pid_t child = fork();
   if (child == 0) {
@@ -92,7 +95,7 @@ RunResult run_in_folder(const std::string& program, const std::string& folder,
       if (setrlimit(resource, &limit) != 0) _exit(121);
     }
     alarm(static_cast<unsigned>(options.timeout_seconds));  // survives the exec
-    execve(program_copy.c_str(), argv, envp.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(122);
   }
   RunResult result;

@@ -33,6 +33,7 @@ void write_file(const std::string& path, std::string_view bytes);
 std::string read_file(const std::string& path);
 
 struct RunOptions {
+  std::vector<std::string> prefix;             // words run before the program (setpriv ...)
   std::vector<std::pair<int, rlim_t>> limits;  // setrlimit resource and soft limit
   std::vector<std::string> environment;        // NAME=value, added to this process's own
   std::string standard_input = "/dev/null";
@@ -45,7 +46,8 @@ struct RunResult {
   std::string errors;  // standard error
 };
 
-// Runs a program with no arguments in the given folder and waits for it.
+// Runs a program with no arguments (after the prefix words, if any) in the given folder and
+// waits for it.
 RunResult run_in_folder(const std::string& program, const std::string& folder,
                         const RunOptions& options = {});
 
