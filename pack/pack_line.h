@@ -4,6 +4,10 @@
 //
 // The line has capacity 255. Doubling that would pass it pushes the last bytes out, so a full
 // line can end with a lone code byte; substitution never lengthens a line.
+//
+// pack_line finds every phrase in one scan of the line and gives exactly the bytes of
+// pack_line_literal, which follows the method step by step on the bounded line operations
+// and stays as the reference.
 
 #ifndef PACK_PACK_LINE_H_
 #define PACK_PACK_LINE_H_
@@ -14,8 +18,13 @@ namespace pack {
 
 inline constexpr int kLineCapacity = 255;
 
-// The packer's method, step by step on the bounded line operations.
 void pack_line(lineio::BoundedLine& line);
+
+void pack_line_literal(lineio::BoundedLine& line);
+
+// The first stage alone, step by step: one pass per code byte from 249 to 254, each doubling
+// the bytes of its value. The order of the passes decides what a full line loses.
+void double_code_bytes(lineio::BoundedLine& line);
 
 }  // namespace pack
 

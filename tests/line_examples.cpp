@@ -1,5 +1,6 @@
 #include "tests/line_examples.h"
 
+#include "dictionary/phrase_dictionary.h"
 #include "tests/test_support.h"
 
 namespace testing_support {
@@ -77,6 +78,68 @@ std::vector<LineExample> unpack_examples() {
       {"code byte before byte 255", "\xFB\xFF", "\xFB\xFF"},
       {"three copies of a code byte", "\xF9\xF9\xF9", "\xF9\xF9"},
   };
+}
+
+namespace {
+
+int uniform(std::mt19937& rng, int low, int high) {
+  return std::uniform_int_distribution<int>(low, high)(rng);
+}
+
+std::string_view random_phrase(std::mt19937& rng) {
+  const auto& table = dictionary::kPhraseDictionary[static_cast<std::size_t>(uniform(rng, 0, 5))];
+  return table.phrases[static_cast<std::size_t>(uniform(rng, 0, 99))];
+}
+
+}  // namespace
+
+std::string random_text_line(std::mt19937& rng, int max_length) {
+  const int length = uniform(rng, 0, max_length);
+  std::string line;
+  while (static_cast<int>(line.size()) < length) {
+    const int kind = uniform(rng, 0, 99);
+    if (kind < 55) {
+      line += random_phrase(rng);
+    } else if (kind < 70) {
+      // The end of one phrase run into the start of another makes overlapping occurrences.
+      const std::string_view phrase = random_phrase(rng);
+      line += phrase.substr(static_cast<std::size_t>(uniform(rng, 1, 2)));
+    } else if (kind < 80) {
+      line += static_cast<char>(uniform(rng, 249, 254));
+    } else if (kind < 85) {
+      line += static_cast<char>(uniform(rng, 128, 255));
+    } else if (kind < 92) {
+      line += ' ';
+    } else {
+      line += static_cast<char>(uniform(rng, 32, 126));
+    }
+  }
+  line.resize(static_cast<std::size_t>(length));
+  return line;
+}
+
+std::string random_packed_line(std::mt19937& rng, int max_length) {
+  const int length = uniform(rng, 0, max_length);
+  std::string line;
+  while (static_cast<int>(line.size()) < length) {
+    const int kind = uniform(rng, 0, 99);
+    const char code = static_cast<char>(uniform(rng, 249, 254));
+    if (kind < 60) {
+      line += code;
+      line += static_cast<char>(uniform(rng, 146, 245));
+    } else if (kind < 70) {
+      line += code;
+      line += code;
+    } else if (kind < 75) {
+      line += code;  // lone, or before whatever comes next
+    } else if (kind < 82) {
+      line += static_cast<char>(uniform(rng, 128, 255));
+    } else {
+      line += static_cast<char>(uniform(rng, 32, 126));
+    }
+  }
+  line.resize(static_cast<std::size_t>(length));
+  return line;
 }
 
 }  // namespace testing_support

@@ -4,6 +4,7 @@
 #ifndef TESTS_LINE_EXAMPLES_H_
 #define TESTS_LINE_EXAMPLES_H_
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,14 @@ std::vector<LineExample> pack_examples();
 
 // Packed lines (at most 160 bytes) and the text lines they give.
 std::vector<LineExample> unpack_examples();
+
+// A text line of 0 to max_length bytes made of phrases (whole, cut or overlapping), code bytes,
+// index bytes and other bytes: every case the packer must order right.
+std::string random_text_line(std::mt19937& rng, int max_length);
+
+// A packed line of 0 to max_length bytes made of code pairs, doubled and lone code bytes,
+// stray index bytes and other bytes.
+std::string random_packed_line(std::mt19937& rng, int max_length);
 
 }  // namespace testing_support
 

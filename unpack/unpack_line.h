@@ -5,6 +5,10 @@
 //
 // The line has capacity 160. While no step carries it past 160 bytes the result equals a
 // reading of the items from the left; at the capacity, the pass order decides what is lost.
+//
+// unpack_line reads the items in one pass from the left when no step can carry the line past
+// 160 bytes, and runs the six passes otherwise; unpack_line_literal always runs the six
+// passes step by step on the bounded line operations and stays as the reference.
 
 #ifndef UNPACK_UNPACK_LINE_H_
 #define UNPACK_UNPACK_LINE_H_
@@ -17,8 +21,9 @@ namespace unpack {
 
 inline constexpr int kLineCapacity = 160;
 
-// The unpacker's method, pass by pass on the bounded line operations.
 void unpack_line(lineio::BoundedLine& line);
+
+void unpack_line_literal(lineio::BoundedLine& line);
 
 // Replaces the code pair at position p, whose first byte is code_byte and whose second byte
 // is an index byte, by its phrase; bytes pushed past the capacity are lost.

@@ -1,5 +1,8 @@
 #include "unpack/unpack_line.h"
 
+#include <random>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "tests/line_examples.h"
@@ -11,19 +14,64 @@ namespace {
 using testing_support::bytes_of;
 using testing_support::hex;
 using testing_support::line_with;
+using testing_support::repeat;
+
+std::string unpacked(const std::string& bytes, void (*method)(lineio::BoundedLine&)) {
+  lineio::BoundedLine line = line_with(bytes, kLineCapacity);
+  method(line);
+  return bytes_of(line);
+}
+
+struct Method {
+  const char* name;
+  void (*unpack)(lineio::BoundedLine&);
+};
+const Method kMethods[] = {{"fast", unpack_line}, {"literal", unpack_line_literal}};
 
 TEST(UnpackLine, DocumentedExamples) {
-  for (const auto& example : testing_support::unpack_examples()) {
-    lineio::BoundedLine line = line_with(example.input, kLineCapacity);
-    unpack_line(line);
-    EXPECT_EQ(hex(bytes_of(line)), hex(example.expected)) << example.name;
+  for (const Method& method : kMethods) {
+    for (const auto& example : testing_support::unpack_examples()) {
+      EXPECT_EQ(hex(unpacked(example.input, method.unpack)), hex(example.expected))
+          << method.name << ": " << example.name;
+    }
   }
 }
 
 TEST(UnpackLine, ExpansionPastTheCapacityLosesTheEnd) {
-  lineio::BoundedLine line = line_with(testing_support::repeat('a', 155) + "\xF9\x93", 160);
+  lineio::BoundedLine line = line_with(repeat('a', 155) + "\xF9\x93", kLineCapacity);
   expand_pair(line, 0xF9, 156);
-  EXPECT_EQ(bytes_of(line), testing_support::repeat('a', 155) + " of t");
+  EXPECT_EQ(bytes_of(line), repeat('a', 155) + " of t");
+}
+
+void expect_same_as_literal(const std::string& bytes) {
+  ASSERT_EQ(hex(unpacked(bytes, unpack_line)), hex(unpacked(bytes, unpack_line_literal)))
+      << "packed: " << hex(bytes);
+}
+
+// Lines whose restored length is at or around 160: a filler, then two items whose growth
+// decides whether anything is pushed out, in every order of the tables.
+TEST(UnpackLine, FastEqualsLiteralAroundTheCapacity) {
+  const std::string items[] = {"\xF9\x93", "\xFA\x9C", "\xFB\xD8", "\xFE\x94", "\xFD\xFD",
+                               "\xF9\xF9", "\xFC",     "\xFE\x41", "\x97",     "zz"};
+  for (int filler = 130; filler <= 160; ++filler) {
+    for (const std::string& first : items) {
+      for (const std::string& second : items) {
+        for (int split = 0; split <= 4; ++split) {
+          // The filler split in two, so the items also stand at its start and in its middle.
+          const int head = filler * split / 4;
+          std::string bytes = repeat('a', head) + first + repeat('b', filler - head) + second;
+          bytes.resize(std::min<std::size_t>(bytes.size(), kLineCapacity));
+          expect_same_as_literal(bytes);
+        }
+      }
+    }
+  }
+}
+
+TEST(UnpackLine, FastEqualsLiteralOnRandomLines) {
+  std::mt19937 rng(20261222);
+  for (int i = 0; i < 50000; ++i)
+    expect_same_as_literal(testing_support::random_packed_line(rng, 160));
 }
 
 }  // namespace

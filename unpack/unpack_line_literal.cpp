@@ -14,7 +14,7 @@ void expand_pair(BoundedLine& line, std::uint8_t code_byte, Position p) {
   lineio::insert_at(text, line, p);
 }
 
-void unpack_line(BoundedLine& line) {
+void unpack_line_literal(BoundedLine& line) {
   for (int c = dictionary::kFirstCodeByte; c <= dictionary::kLastCodeByte; ++c) {
     const auto code = static_cast<std::uint8_t>(c);
     // The length is taken again before every test: each step may change it.

@@ -7,9 +7,6 @@ namespace pack {
 using lineio::BoundedLine;
 using lineio::Position;
 
-namespace {
-
-// One pass per code byte, in the order 249 to 254: that order decides what a full line loses.
 void double_code_bytes(BoundedLine& line) {
   for (int c = dictionary::kFirstCodeByte; c <= dictionary::kLastCodeByte; ++c) {
     const auto code = static_cast<std::uint8_t>(c);
@@ -26,6 +23,8 @@ void double_code_bytes(BoundedLine& line) {
     }
   }
 }
+
+namespace {
 
 // A pair's bytes lie above 126 and phrases hold only 32 to 126, so a replacement never makes
 // a new occurrence: searching again from the start replaces every occurrence from the left.
@@ -47,7 +46,7 @@ void replace_phrases(BoundedLine& line) {
 
 }  // namespace
 
-void pack_line(BoundedLine& line) {
+void pack_line_literal(BoundedLine& line) {
   double_code_bytes(line);
   replace_phrases(line);
 }

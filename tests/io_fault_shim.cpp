@@ -1,0 +1,106 @@
+// A library loaded into a program under test with LD_PRELOAD, which makes one call of read,
+// write or close on the program's files behave as a failing device would. Only handles 3 and
+// up count, so standard input, output and error (and the failure report) are never touched.
+//
+//   FAULT_CALL   read, write or close: the kind of call to disturb
+//   FAULT_NTH    which call of that kind, counting from 1 (default 1); only that one call
+//   FAULT_ERRNO  the call answers -1 with this errno; 0 makes it answer 0 and do nothing (a
+//                write that stores nothing, a read that looks like the end of the file)
+//   FAULT_SHORT  if 1 (read or write), the call passes on only half of the bytes, at least one
+//
+// A disturbed close still closes the handle, as the host releases it even when close reports
+// an error. Without FAULT_CALL every call passes straight through.
+
+#include <dlfcn.h>
+#include <errno.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/types.h>
+
+namespace {
+
+enum class Call { none, read, write, close };
+
+struct Fault {
+  Call call = Call::none;
+  long nth = 1;
+  int error = EIO;
+  bool short_count = false;
+  long seen = 0;
+};
+
+Fault fault;
+
+using ReadFunction = ssize_t (*)(int, void*, size_t);
+using WriteFunction = ssize_t (*)(int, const void*, size_t);
+using CloseFunction = int (*)(int);
+
+ReadFunction real_read = nullptr;
+WriteFunction real_write = nullptr;
+CloseFunction real_close = nullptr;
+
+template <typename Function>
+Function next_definition(const char* name) {
+  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+long number_from(const char* name, long fallback) {
+  const char* text = getenv(name);
+  return text == nullptr || *text == '\0' ? fallback : strtol(text, nullptr, 10);
+}
+
+__attribute__((constructor)) void read_settings() {
+  real_read = next_definition<ReadFunction>("read");
+  real_write = next_definition<WriteFunction>("write");
+  real_close = next_definition<CloseFunction>("close");
+  const char* call = getenv("FAULT_CALL");
+  if (call == nullptr) return;
+  if (strcmp(call, "read") == 0) fault.call = Call::read;
+  if (strcmp(call, "write") == 0) fault.call = Call::write;
+  if (strcmp(call, "close") == 0) fault.call = Call::close;
+  fault.nth = number_from("FAULT_NTH", 1);
+  fault.error = static_cast<int>(number_from("FAULT_ERRNO", EIO));
+  fault.short_count = number_from("FAULT_SHORT", 0) == 1;
+}
+
+// True when this call is the one to disturb.
+bool disturbed(Call call, int handle) {
+  if (call != fault.call || handle < 3) return false;
+  return ++fault.seen == fault.nth;
+}
+
+size_t half_of(size_t n) {
+  return n > 1 ? n / 2 : n;
+}
+
+}  // namespace
+
+extern "C" ssize_t read(int handle, void* bytes, size_t n) {
+  if (disturbed(Call::read, handle)) {
+    if (fault.short_count) return real_read(handle, bytes, half_of(n));
+    if (fault.error == 0) return 0;
+    errno = fault.error;
+    return -1;
+  }
+  return real_read(handle, bytes, n);
+}
+
+extern "C" ssize_t write(int handle, const void* bytes, size_t n) {
+  if (disturbed(Call::write, handle)) {
+    if (fault.short_count) return real_write(handle, bytes, half_of(n));
+    if (fault.error == 0) return 0;
+    errno = fault.error;
+    return -1;
+  }
+  return real_write(handle, bytes, n);
+}
+
+extern "C" int close(int handle) {
+  if (disturbed(Call::close, handle)) {
+    real_close(handle);
+    if (fault.error == 0) return 0;
+    errno = fault.error;
+    return -1;
+  }
+  return real_close(handle);
+}

@@ -1,0 +1,80 @@
+// The fast unpacker. Expansions that stay within the capacity give the same line in one
+// reading from the left as in the six passes; only growth past 160 bytes makes the pass order
+// matter. The line can grow by at most the growth of all its pairs, so when its length plus
+// that growth stays within 160 the items are read in one pass, and otherwise the six passes
+// run as they are.
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "dictionary/phrase_dictionary.h"
+#include "unpack/unpack_line.h"
+
+namespace unpack {
+
+namespace {
+
+using dictionary::kLongestPhrase;
+
+// Every phrase padded to 8 bytes, so that each expansion is one fixed-size copy.
+struct PaddedPhrases {
+  std::array<std::array<std::array<char, kLongestPhrase>, dictionary::kPhrasesPerTable>,
+             dictionary::kTableCount>
+      text{};
+};
+
+constexpr PaddedPhrases make_padded_phrases() {
+  PaddedPhrases padded;
+  for (int t = 0; t < dictionary::kTableCount; ++t) {
+    for (int i = 0; i < dictionary::kPhrasesPerTable; ++i) {
+      const std::string_view phrase = dictionary::kPhraseDictionary[t].phrases[i];
+      for (std::size_t k = 0; k < phrase.size(); ++k) padded.text[t][i][k] = phrase[k];
+    }
+  }
+  return padded;
+}
+
+inline constexpr PaddedPhrases kPadded = make_padded_phrases();
+
+}  // namespace
+
+void unpack_line(lineio::BoundedLine& line) {
+  const int length = line.length;
+  const std::uint8_t* bytes = line.bytes.data();
+  std::array<std::uint8_t, kLineCapacity + kLongestPhrase> out;
+  // The length the line could reach in the six passes, if no doubled byte were reduced.
+  int reach = length;
+  int n = 0;
+  for (int i = 0; i < length;) {
+    const std::uint8_t b = bytes[i];
+    if (dictionary::is_code_byte(b) && i + 1 < length) {
+      const std::uint8_t next = bytes[i + 1];
+      if (next == b) {
+        out[n++] = b;
+        i += 2;
+        continue;
+      }
+      if (dictionary::is_index_byte(next)) {
+        const int table = b - dictionary::kFirstCodeByte;
+        const int phrase_length = kLongestPhrase - table;
+        reach += phrase_length - 2;
+        if (reach > kLineCapacity) {
+          unpack_line_literal(line);
+          return;
+        }
+        std::memcpy(&out[n], kPadded.text[table][dictionary::phrase_number(next) - 1].data(),
+                    kLongestPhrase);
+        n += phrase_length;
+        i += 2;
+        continue;
+      }
+    }
+    out[n++] = b;
+    ++i;
+  }
+  std::memcpy(line.bytes.data(), out.data(), static_cast<std::size_t>(n));
+  line.length = static_cast<std::uint8_t>(n);
+}
+
+}  // namespace unpack
