@@ -46,6 +46,7 @@ void catch_signal(int signal, void (*handler)(int)) {
 }
 
 [[noreturn]] void leave(int status) {
+  write_whole_blocks();
   if (break_noted != 0) {
     write_all(STDERR_FILENO, "^C\r\n", 4);
     _exit(kBreakStatus);

@@ -1,10 +1,18 @@
 #include "lineio/text_line_file.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
 namespace lineio {
 
 int pending_error = 0;
 
 namespace {
+
+// The files being written, for write_whole_blocks.
+constexpr int kMaxWriters = 4;
+std::array<TextLineFile*, kMaxWriters> writers{};
 
 void fail(int number) {
   if (number != 0) pending_error = number;
@@ -15,18 +23,37 @@ void fail(int number) {
 bool fill(TextLineFile& file) {
   if (file.position < file.end) return true;
   int got = 0;
-  fail(host_read(file.host, file.buffer.data(), kFileBufferBytes, got));
+  fail(host_read(file.host, file.buffer.data(), file.request, got));
   file.position = 0;
   file.end = got;
+  const void* control_z = std::memchr(file.buffer.data(), kControlZ, static_cast<std::size_t>(got));
+  file.text_end =
+      control_z != nullptr
+          ? static_cast<int>(static_cast<const std::uint8_t*>(control_z) - file.buffer.data())
+          : got;
   return got > 0;
 }
 
-void put_byte(TextLineFile& file, std::uint8_t b) {
-  file.buffer[file.position++] = b;
-  if (file.position == kFileBufferBytes) {
-    // The buffer counts as empty after the request, whether it succeeded or not.
-    file.position = 0;
-    fail(host_write(file.host, file.buffer.data(), kFileBufferBytes));
+// The next byte is a Ctrl-Z, which is never consumed.
+bool at_control_z(const TextLineFile& file) {
+  return file.position == file.text_end && file.text_end < file.end;
+}
+
+// The buffer counts as empty after the request, whether it succeeded or not.
+void hand_over(TextLineFile& file, int n) {
+  file.position = 0;
+  fail(host_write(file.host, file.buffer.data(), n));
+}
+
+void put_bytes(TextLineFile& file, const std::uint8_t* bytes, int n) {
+  while (n > 0) {
+    const int taken = std::min(n, file.request - file.position);
+    std::memcpy(&file.buffer[static_cast<std::size_t>(file.position)], bytes,
+                static_cast<std::size_t>(taken));
+    file.position += taken;
+    bytes += taken;
+    n -= taken;
+    if (file.position == file.request) hand_over(file, file.request);
   }
 }
 
@@ -42,8 +69,14 @@ void open_file(TextLineFile& file, const char* name, FileMode mode) {
   fail(error);
   if (error != 0) return;
   file.mode = mode;
+  file.request = file.host.regular ? kBulkBytes : kBlockBytes;
   file.position = 0;
   file.end = 0;
+  file.text_end = 0;
+  if (mode == FileMode::writing) {
+    const auto free = std::find(writers.begin(), writers.end(), nullptr);
+    if (free != writers.end()) *free = &file;
+  }
 }
 
 }  // namespace
@@ -58,30 +91,44 @@ void create_write(TextLineFile& file, const char* name) {
 
 bool at_end(TextLineFile& file) {
   if (pending_error != 0 || !reading(file)) return true;
-  return !fill(file) || file.buffer[file.position] == kControlZ;
+  return !fill(file) || at_control_z(file);
 }
 
 void read_line(TextLineFile& file, BoundedLine& line) {
   if (pending_error != 0 || !reading(file)) return;
+  // Take bytes up to a CR or a Ctrl-Z, the end of the file, or the capacity, whichever comes
+  // first; once the capacity is reached, the next byte is not looked at.
   int stored = 0;
   while (stored < line.capacity && fill(file)) {
-    const std::uint8_t b = file.buffer[file.position];
-    if (b == kCarriageReturn || b == kControlZ) break;
-    line.bytes[stored++] = b;
-    ++file.position;
+    const std::uint8_t* from = &file.buffer[static_cast<std::size_t>(file.position)];
+    const int limit = std::min(file.text_end - file.position, line.capacity - stored);
+    const void* cr = std::memchr(from, kCarriageReturn, static_cast<std::size_t>(limit));
+    const int taken =
+        cr != nullptr ? static_cast<int>(static_cast<const std::uint8_t*>(cr) - from) : limit;
+    std::memcpy(&line.bytes[static_cast<std::size_t>(stored)], from,
+                static_cast<std::size_t>(taken));
+    stored += taken;
+    file.position += taken;
+    if (cr != nullptr || at_control_z(file)) break;
   }
   line.length = static_cast<std::uint8_t>(stored);
   if (pending_error != 0) return;
 
   // Skip the rest of the line and its end; a Ctrl-Z stays unread.
-  while (fill(file)) {
-    const std::uint8_t b = file.buffer[file.position];
-    if (b == kControlZ) return;
-    ++file.position;
-    if (b == kCarriageReturn) {
-      if (fill(file) && file.buffer[file.position] == kLineFeed) ++file.position;
-      return;
+  while (fill(file) && !at_control_z(file)) {
+    const std::uint8_t* from = &file.buffer[static_cast<std::size_t>(file.position)];
+    const void* cr =
+        std::memchr(from, kCarriageReturn, static_cast<std::size_t>(file.text_end - file.position));
+    if (cr == nullptr) {
+      file.position = file.text_end;
+      continue;
     }
+    file.position += static_cast<int>(static_cast<const std::uint8_t*>(cr) - from) + 1;
+    // The LF may come with the next load.
+    if (fill(file) && file.buffer[static_cast<std::size_t>(file.position)] == kLineFeed) {
+      ++file.position;
+    }
+    return;
   }
 }
 
@@ -91,10 +138,10 @@ void write_line(TextLineFile& file, const BoundedLine& line) {
     fail(kErrorNotOpenForWriting);
     return;
   }
-  for (int i = 0; i < line.length; ++i) put_byte(file, line.bytes[i]);
+  put_bytes(file, line.bytes.data(), line.length);
   if (pending_error != 0) return;
-  put_byte(file, kCarriageReturn);
-  put_byte(file, kLineFeed);
+  static constexpr std::uint8_t kLineEnd[] = {kCarriageReturn, kLineFeed};
+  put_bytes(file, kLineEnd, 2);
 }
 
 void close(TextLineFile& file) {
@@ -102,12 +149,21 @@ void close(TextLineFile& file) {
     fail(kErrorNotOpen);
     return;
   }
-  if (file.mode == FileMode::writing && file.position > 0) {
-    fail(host_write(file.host, file.buffer.data(), file.position));
-    file.position = 0;
+  if (file.mode == FileMode::writing) {
+    std::replace(writers.begin(), writers.end(), &file, static_cast<TextLineFile*>(nullptr));
+    if (file.position > 0) hand_over(file, file.position);
   }
   fail(host_close(file.host));
   file.mode = FileMode::closed;
+}
+
+void write_whole_blocks() {
+  for (TextLineFile* file : writers) {
+    if (file == nullptr) continue;
+    const int whole = file->position / kBlockBytes * kBlockBytes;
+    if (whole > 0) static_cast<void>(host_write(file->host, file->buffer.data(), whole));
+    file->position = 0;
+  }
 }
 
 }  // namespace lineio

@@ -1,11 +1,17 @@
 // Text line files: files read or written line by line in the DOS text convention.
 //
 // A line ends with CR LF; an LF right after a CR belongs to the line end, a lone LF is data,
-// and the first Ctrl-Z (byte 26) ends the text. Lines pass through a 128-byte buffer: reads
-// ask the host for up to 128 bytes at a time, and writes reach the file in 128-byte blocks,
-// the last shorter block at close. A failed operation sets the pending error number, which
-// the program frame turns into the failure stop; while it is set, at_end, read_line and
-// write_line do nothing.
+// and the first Ctrl-Z (byte 26) ends the text. Lines pass through a buffer of 128-byte
+// blocks: reads ask the host for up to 128 bytes at a time, and writes reach the file in
+// 128-byte blocks, the last shorter block at close. A failed operation sets the pending error
+// number, which the program frame turns into the failure stop; while it is set, at_end,
+// read_line and write_line do nothing.
+//
+// Regular files are read and written in requests of many blocks at once, which nothing can
+// tell apart: reading a regular file has no effect on others, and before the program stops,
+// the whole blocks still buffered for a file being written are handed over, so that the file
+// holds what 128-byte requests would have left in it. Pipes, terminals and devices see
+// requests of 128 bytes, as the text convention expects.
 
 #ifndef LINEIO_TEXT_LINE_FILE_H_
 #define LINEIO_TEXT_LINE_FILE_H_
@@ -18,7 +24,9 @@
 
 namespace lineio {
 
-inline constexpr int kFileBufferBytes = 128;
+inline constexpr int kBlockBytes = 128;
+// The request size for regular files: a whole number of blocks.
+inline constexpr int kBulkBytes = 512 * kBlockBytes;
 
 inline constexpr std::uint8_t kCarriageReturn = 13;
 inline constexpr std::uint8_t kLineFeed = 10;
@@ -36,9 +44,11 @@ enum class FileMode : std::uint8_t { closed, reading, writing };
 struct TextLineFile {
   HostFile host;
   FileMode mode = FileMode::closed;
-  int position = 0;  // reading: next byte to hand out; writing: next free byte
-  int end = 0;       // reading: number of valid bytes
-  std::array<std::uint8_t, kFileBufferBytes> buffer{};
+  int request = kBlockBytes;  // bytes per host request
+  int position = 0;           // reading: next byte to hand out; writing: next free byte
+  int end = 0;                // reading: number of valid bytes
+  int text_end = 0;           // reading: the first Ctrl-Z in the buffer, or end
+  std::array<std::uint8_t, kBulkBytes> buffer{};
 };
 
 void open_read(TextLineFile& file, const char* name);
@@ -49,6 +59,10 @@ bool at_end(TextLineFile& file);
 void read_line(TextLineFile& file, BoundedLine& line);
 void write_line(TextLineFile& file, const BoundedLine& line);
 void close(TextLineFile& file);
+
+// Hands over the whole 128-byte blocks buffered for every file being written, ignoring any
+// failure: what 128-byte requests would have written before a stop.
+void write_whole_blocks();
 
 }  // namespace lineio
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -32,20 +33,41 @@ class TextLineFileTest : public ::testing::Test {
   }
   std::string path(const char* name) const { return folder_ + "/" + name; }
 
-  // The lines a reader of the given capacity finds in a file holding bytes.
-  std::vector<std::string> lines_of(const std::string& bytes, int capacity) {
-    write_file(path("in"), bytes);
+  // The lines a reader of the given capacity finds in a regular file holding bytes, or in a
+  // pipe that delivers them (where every load is of 128 bytes at most).
+  std::vector<std::string> lines_of(const std::string& bytes, int capacity, bool through_pipe) {
+    int ends[2] = {-1, -1};
+    std::thread writer;
+    std::string name = path("in");
+    if (through_pipe) {
+      EXPECT_EQ(pipe(ends), 0);
+      name = "/proc/self/fd/" + std::to_string(ends[0]);
+      writer = std::thread([&] {
+        EXPECT_EQ(write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        ::close(ends[1]);
+      });
+    } else {
+      write_file(name, bytes);
+    }
     TextLineFile file;
-    open_read(file, path("in").c_str());
+    open_read(file, name.c_str());
     std::vector<std::string> lines;
     BoundedLine line{.capacity = static_cast<std::uint8_t>(capacity)};
-    while (!at_end(file) && lines.size() < 100) {
+    while (!at_end(file) && lines.size() < 10000) {
       read_line(file, line);
       lines.push_back(bytes_of(line));
     }
     EXPECT_TRUE(at_end(file));
     close(file);
     EXPECT_EQ(pending_error, 0);
+    if (through_pipe) {
+      // The reader may stop at a Ctrl-Z before the writer is done.
+      std::vector<char> rest(bytes.size() + 1);
+      while (read(ends[0], rest.data(), rest.size()) > 0) {
+      }
+      writer.join();
+      ::close(ends[0]);
+    }
     return lines;
   }
 
@@ -61,6 +83,16 @@ TEST_F(TextLineFileTest, ReadLine) {
     Lines expected;
   };
   const std::string long_line = repeat('a', 300);
+  // A CR that ends the first load of a regular file and its LF that starts the next.
+  std::string bulk_edge;
+  Lines bulk_edge_lines;
+  for (int i = 0; i < kBulkBytes / kBlockBytes - 1; ++i) {
+    bulk_edge += repeat('a', 126) + "\r\n";
+    bulk_edge_lines.push_back(repeat('a', 126));
+  }
+  bulk_edge += repeat('c', 127) + "\r\nb";
+  bulk_edge_lines.push_back(repeat('c', 127));
+  bulk_edge_lines.push_back("b");
   const Case cases[] = {
       {"two lines", "abc\r\ndef\r\n", 255, {"abc", "def"}},
       {"lone LF is data", "abc\ndef\r\n", 255, {"abc\ndef"}},
@@ -111,9 +143,13 @@ TEST_F(TextLineFileTest, ReadLine) {
        repeat('a', 127) + "\r\r\nb",
        255,
        {repeat('a', 127), "", "b"}},
+      {"CR as the last byte of a bulk load", bulk_edge, 255, bulk_edge_lines},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(lines_of(c.bytes, c.capacity), c.expected) << c.name;
+  for (const bool through_pipe : {false, true}) {
+    for (const Case& c : cases) {
+      EXPECT_EQ(lines_of(c.bytes, c.capacity, through_pipe), c.expected)
+          << c.name << (through_pipe ? " (pipe)" : " (regular file)");
+    }
   }
 }
 
@@ -194,6 +230,21 @@ TEST_F(TextLineFileTest, WritesGoOutIn128ByteBlocksAndTheRestAtClose) {
   EXPECT_EQ(pending_in_pipe(ends[0]), 266);
   ::close(ends[0]);
   ::close(ends[1]);
+  EXPECT_EQ(pending_error, 0);
+}
+
+TEST_F(TextLineFileTest, BeforeAStopARegularFileGetsItsWholeBlocks) {
+  TextLineFile file;
+  create_write(file, path("out").c_str());
+  std::string written;
+  for (int i = 0; i < 7; ++i) {
+    const std::string text = repeat(static_cast<char>('a' + i), 140);
+    write_line(file, line_of(text));
+    written += text + "\r\n";
+  }
+  EXPECT_EQ(read_file(path("out")), "");
+  write_whole_blocks();
+  EXPECT_EQ(read_file(path("out")), written.substr(0, 896));
   EXPECT_EQ(pending_error, 0);
 }
 
