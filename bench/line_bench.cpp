@@ -1,0 +1,83 @@
+// pack_line and unpack_line, fast and literal side by side, on the lines of a text.
+//
+// The text is the file named by LINE_BENCH_TEXT, by default the bundled sample; its packed
+// form is made with pack_line first. Reports bytes of text per second for both directions.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "lineio/bounded_line.h"
+#include "pack/pack_line.h"
+#include "unpack/unpack_line.h"
+
+namespace {
+
+struct Corpus {
+  std::vector<lineio::BoundedLine> text;    // lines as pack reads them (capacity 255)
+  std::vector<lineio::BoundedLine> packed;  // the same, packed, as unpack reads them (160)
+  std::int64_t text_bytes = 0;
+};
+
+const Corpus& corpus() {
+  static const Corpus c = [] {
+    Corpus corpus;
+    const char* name = std::getenv("LINE_BENCH_TEXT");
+    std::ifstream in(name != nullptr ? name : BENCH_SAMPLE_TEXT, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+      std::size_t end = bytes.find("\r\n", start);
+      if (end == std::string::npos) end = bytes.size();
+      lineio::BoundedLine line =
+          lineio::line_of(std::string_view(bytes).substr(start, end - start));
+      corpus.text.push_back(line);
+      corpus.text_bytes += line.length;
+      pack::pack_line(line);
+      lineio::BoundedLine packed{.capacity = unpack::kLineCapacity};
+      lineio::assign(packed, line);
+      corpus.packed.push_back(packed);
+      start = end + 2;
+    }
+    return corpus;
+  }();
+  return c;
+}
+
+void run(benchmark::State& state, const std::vector<lineio::BoundedLine>& lines,
+         void (*method)(lineio::BoundedLine&)) {
+  for (auto _ : state) {
+    for (const lineio::BoundedLine& source : lines) {
+      lineio::BoundedLine line = source;
+      method(line);
+      benchmark::DoNotOptimize(line);
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * corpus().text_bytes);
+}
+
+void BM_PackLine(benchmark::State& state) {
+  run(state, corpus().text, pack::pack_line);
+}
+void BM_PackLineLiteral(benchmark::State& state) {
+  run(state, corpus().text, pack::pack_line_literal);
+}
+void BM_UnpackLine(benchmark::State& state) {
+  run(state, corpus().packed, unpack::unpack_line);
+}
+void BM_UnpackLineLiteral(benchmark::State& state) {
+  run(state, corpus().packed, unpack::unpack_line_literal);
+}
+
+BENCHMARK(BM_PackLine);
+BENCHMARK(BM_PackLineLiteral);
+BENCHMARK(BM_UnpackLine);
+BENCHMARK(BM_UnpackLineLiteral);
+
+}  // namespace
+
+BENCHMARK_MAIN();
