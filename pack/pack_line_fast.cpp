@@ -16,6 +16,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "dictionary/phrase_dictionary.h"
 #include "pack/pack_line.h"
@@ -147,63 +148,76 @@ int number_at(int row, int table) {
 }
 
 // A set of positions of a line of up to 64 * W bytes, position p (from 0) as bit p % 64 of
-// word p / 64. W is fixed for each length class of lines, so that all of it stays in
-// registers.
-template <std::size_t W>
-using LineBits = std::array<std::uint64_t, W>;
+// word p / 64. W is fixed for each length class of lines, so that a set stays in registers.
+template <int W>
+struct Bits {
+  std::array<std::uint64_t, W> word{};
 
-template <std::size_t W>
-LineBits<W> shifted_down(const LineBits<W>& a, int n) {
-  LineBits<W> r;
-  for (int w = 0; w < static_cast<int>(W); ++w) {
-    r[w] = a[w] >> n;
-    if (w + 1 < static_cast<int>(W)) r[w] |= a[w + 1] << (64 - n);
+  friend Bits operator|(Bits a, const Bits& b) {
+    for (int w = 0; w < W; ++w) a.word[w] |= b.word[w];
+    return a;
   }
-  return r;
-}
-
-template <std::size_t W>
-LineBits<W> shifted_up(const LineBits<W>& a, int n) {
-  LineBits<W> r;
-  for (int w = 0; w < static_cast<int>(W); ++w) {
-    r[w] = a[w] << n;
-    if (w > 0) r[w] |= a[w - 1] >> (64 - n);
+  friend Bits operator&(Bits a, const Bits& b) {
+    for (int w = 0; w < W; ++w) a.word[w] &= b.word[w];
+    return a;
   }
-  return r;
-}
-
-template <std::size_t W>
-bool empty(const LineBits<W>& a) {
-  std::uint64_t any = 0;
-  for (int w = 0; w < static_cast<int>(W); ++w) any |= a[w];
-  return any == 0;
-}
-
-template <std::size_t W>
-bool has(const LineBits<W>& a, int p) {
-  return (a[p / 64] >> (p % 64) & 1) != 0;
-}
-
-// Positions s for which one of s + 1 ... s + n - 1 is in a (n from 1 to 8).
-template <std::size_t W>
-LineBits<W> any_of_next(const LineBits<W>& a, int n) {
-  LineBits<W> r{};
-  for (int k = 1; k < n; ++k) {
-    const LineBits<W> s = shifted_down(a, k);
-    for (int w = 0; w < static_cast<int>(W); ++w) r[w] |= s[w];
+  friend Bits operator~(Bits a) {
+    for (int w = 0; w < W; ++w) a.word[w] = ~a.word[w];
+    return a;
   }
-  return r;
+  // Position s holds what position s + n held (n from 1 to 63).
+  Bits down(int n) const {
+    Bits r;
+    for (int w = 0; w < W; ++w) {
+      r.word[w] = word[w] >> n;
+      if (w + 1 < W) r.word[w] |= word[w + 1] << (64 - n);
+    }
+    return r;
+  }
+  // Position s + n holds what position s held (n from 1 to 63).
+  Bits up(int n) const {
+    Bits r;
+    for (int w = 0; w < W; ++w) {
+      r.word[w] = word[w] << n;
+      if (w > 0) r.word[w] |= word[w - 1] >> (64 - n);
+    }
+    return r;
+  }
+  bool empty() const {
+    std::uint64_t any = 0;
+    for (int w = 0; w < W; ++w) any |= word[w];
+    return any == 0;
+  }
+  bool has(int p) const { return (word[p / 64] >> (p % 64) & 1) != 0; }
+  void add(int p) { word[p / 64] |= std::uint64_t{1} << (p % 64); }
+  // The n positions from p on, as the low bits of a number.
+  unsigned run_at(int p, int n) const {
+    std::uint64_t v = word[p / 64] >> (p % 64);
+    if (p / 64 + 1 < W && p % 64 != 0) v |= word[p / 64 + 1] << (64 - p % 64);
+    return static_cast<unsigned>(v & ((1u << n) - 1));
+  }
+};
+
+// Positions s for which one of s ... s + M is in a, and for which one of s - M ... s is;
+// in steps that double the reach.
+template <int M, int W>
+Bits<W> reach_back(Bits<W> a) {
+  if constexpr (M > 0) {
+    constexpr int kHalf = M / 2;
+    a = reach_back<kHalf>(a);
+    a = a | a.down(M - kHalf);
+  }
+  return a;
 }
 
-// Positions s ... s + n - 1 for every s in a.
-template <std::size_t W>
-LineBits<W> spread(const LineBits<W>& a, int n) {
-  LineBits<W> r = a;
-  for (int k = 1; k < n; ++k) {
-    const LineBits<W> s = shifted_up(a, k);
-    for (int w = 0; w < static_cast<int>(W); ++w) r[w] |= s[w];
+template <int M, int W>
+Bits<W> reach_ahead(Bits<W> a) {
+  if constexpr (M > 0) {
+    constexpr int kHalf = M / 2;
+    a = reach_ahead<kHalf>(a);
+    a = a | a.up(M - kHalf);
   }
-  return r;
+  return a;
 }
 
 // Doubling without a cut: every code byte gets its copy, the line growing from the end.
@@ -243,158 +257,169 @@ using Occurrence = std::uint16_t;
 // at once, whose steps do not wait for each other.
 inline constexpr int kWarmUp = kLongestPhrase - 1;
 
-struct Scanner {
-  const std::uint8_t* bytes;
-  std::uint16_t* row_at;
-  std::uint8_t* mask_at;
-
-  std::size_t step(std::size_t row, int p) const {
-    return kAutomaton.rows[row + kAlphabet.class_of[bytes[p]]];
-  }
-  std::size_t record(std::size_t row, int p) const {
-    row = step(row, p);
-    row_at[p] = static_cast<std::uint16_t>(row);
-    mask_at[p] = static_cast<std::uint8_t>(kAutomaton.rows[row + kMaskSlot]);
-    return row;
-  }
-  // The row at position p, reached from 7 bytes before it.
-  std::size_t warm_up(int p) const {
-    std::size_t row = 0;
-    for (int q = std::max(0, p - kWarmUp); q < p; ++q) row = step(row, q);
-    return row;
-  }
-};
-
-// Scans [0, length) as two pieces at once.
-void scan_two(const Scanner& s, int length) {
-  const int half = length / 2;
-  std::size_t a = 0;
-  std::size_t b = s.warm_up(half);
-  for (int k = 0; k < half; ++k) {
-    a = s.record(a, k);
-    b = s.record(b, half + k);
-  }
-  if (length % 2 != 0) s.record(b, length - 1);
+// Steps from a row over the byte at p, and notes the row and its mask at p.
+inline std::size_t step(std::size_t row, std::uint8_t b) {
+  return kAutomaton.rows[row + kAlphabet.class_of[b]];
 }
 
-// Scans [0, length) as four pieces at once.
-void scan_four(const Scanner& s, int length) {
-  const int quarter = length / 4;
-  std::size_t a = 0;
-  std::size_t b = s.warm_up(quarter);
-  std::size_t c = s.warm_up(2 * quarter);
-  std::size_t d = s.warm_up(3 * quarter);
-  for (int k = 0; k < quarter; ++k) {
-    a = s.record(a, k);
-    b = s.record(b, quarter + k);
-    c = s.record(c, 2 * quarter + k);
-    d = s.record(d, 3 * quarter + k);
+// Scans bytes [from, to) from the given row; with note, records each row and its mask.
+template <bool kNote>
+std::size_t scan_piece(const std::uint8_t* bytes, int from, int to, std::size_t row,
+                       std::uint16_t* row_at, std::uint8_t* mask_at) {
+  for (int p = from; p < to; ++p) {
+    row = step(row, bytes[p]);
+    if constexpr (kNote) {
+      row_at[p] = static_cast<std::uint16_t>(row);
+      mask_at[p] = static_cast<std::uint8_t>(kAutomaton.rows[row + kMaskSlot]);
+    }
   }
-  for (int p = 4 * quarter; p < length; ++p) d = s.record(d, p);
+  return row;
+}
+
+// Scans [0, length) as P pieces at once; each but the first starts 7 bytes early.
+template <int P>
+void scan(const std::uint8_t* bytes, int length, std::uint16_t* row_at, std::uint8_t* mask_at) {
+  const int piece = length / P;
+  std::array<std::size_t, P> row{};
+  for (int j = 1; j < P; ++j) {
+    row[j] = scan_piece<false>(bytes, j * piece - kWarmUp, j * piece, 0, row_at, mask_at);
+  }
+  for (int k = 0; k < piece; ++k) {
+    for (int j = 0; j < P; ++j) {
+      const int p = j * piece + k;
+      row[j] = step(row[j], bytes[p]);
+      row_at[p] = static_cast<std::uint16_t>(row[j]);
+      mask_at[p] = static_cast<std::uint8_t>(kAutomaton.rows[row[j] + kMaskSlot]);
+    }
+  }
+  scan_piece<true>(bytes, P * piece, length, row[P - 1], row_at, mask_at);
+}
+
+// What the scan found: for each table, the positions where one of its phrases ends.
+template <int W>
+struct Found {
+  std::array<Bits<W>, kTableCount> ends;
+  std::array<std::uint16_t, 64 * W> row_at;
+};
+
+// The phrases chosen so far: their starts, their bytes, and the table of each start.
+template <int W>
+struct Choice {
+  Bits<W> starts;
+  Bits<W> taken;
+  std::array<std::uint8_t, 64 * W> table_at;
+};
+
+// Chooses the occurrences of table T, given the bytes that longer phrases already took.
+template <int W, int T>
+void choose(const Found<W>& found, Choice<W>& choice) {
+  constexpr int n = kLongestPhrase - T;
+  if (found.ends[T].empty()) return;
+  const Bits<W> free = found.ends[T].down(n - 1) & ~reach_back<n - 1>(choice.taken);
+  if (free.empty()) return;
+
+  // A free occurrence that overlaps no other free one of its table is chosen whatever the
+  // order; the others compete by phrase number, then from the left.
+  const Bits<W> near = reach_back<n - 2>(free.down(1)) | reach_ahead<n - 2>(free.up(1));
+  const Bits<W> alone = free & ~near;
+  choice.starts = choice.starts | alone;
+  choice.taken = choice.taken | reach_ahead<n - 1>(alone);
+  for (int w = 0; w < W; ++w) {
+    for (std::uint64_t bits = alone.word[w]; bits != 0; bits &= bits - 1) {
+      choice.table_at[w * 64 + std::countr_zero(bits)] = T;
+    }
+  }
+  const Bits<W> rivals = free & near;
+  if (rivals.empty()) return;
+
+  std::array<Occurrence, 64 * W> contest;
+  int count = 0;
+  for (int w = 0; w < W; ++w) {
+    for (std::uint64_t bits = rivals.word[w]; bits != 0; bits &= bits - 1) {
+      const int start = w * 64 + std::countr_zero(bits);
+      const Occurrence key =
+          static_cast<Occurrence>(number_at(found.row_at[start + n - 1], T) << 8 | start);
+      int k = count++;
+      for (; k > 0 && contest[k - 1] > key; --k) contest[k] = contest[k - 1];
+      contest[k] = key;
+    }
+  }
+  for (int k = 0; k < count; ++k) {
+    const int start = contest[k] & 0xFF;
+    if (choice.taken.run_at(start, n) != 0) continue;
+    Bits<W> one;
+    one.add(start);
+    choice.starts = choice.starts | one;
+    choice.taken = choice.taken | reach_ahead<n - 1>(one);
+    choice.table_at[start] = T;
+  }
+}
+
+template <int W, int... T>
+void choose_all(const Found<W>& found, Choice<W>& choice,
+                std::integer_sequence<int, T...> /*tables*/) {
+  (choose<W, T>(found, choice), ...);
+}
+
+// Moves n bytes of the line from position from down to position to (to <= from).
+inline void move_down(std::uint8_t* bytes, int to, int from, int n) {
+  for (; n >= 8; n -= 8, to += 8, from += 8) {
+    std::uint64_t chunk = 0;
+    std::memcpy(&chunk, bytes + from, sizeof chunk);
+    std::memcpy(bytes + to, &chunk, sizeof chunk);
+  }
+  for (; n > 0; --n) bytes[to++] = bytes[from++];
 }
 
 // Packs a line of at most 64 * W bytes, after doubling.
-template <std::size_t W>
+template <int W>
 void replace_phrases(lineio::BoundedLine& line) {
   const int length = line.length;
   std::uint8_t* bytes = line.bytes.data();
 
-  // The row of the automaton at each byte, and the tables with a phrase ending there.
-  std::array<std::uint16_t, 64 * W> row_at;
+  Found<W> found;
   std::array<std::uint8_t, 64 * W> mask_at;
-  const Scanner scanner{bytes, row_at.data(), mask_at.data()};
   if (length < 32) {
-    std::size_t row = 0;
-    for (int p = 0; p < length; ++p) row = scanner.record(row, p);
+    scan_piece<true>(bytes, 0, length, 0, found.row_at.data(), mask_at.data());
   } else if (length < 96) {
-    scan_two(scanner, length);
+    scan<2>(bytes, length, found.row_at.data(), mask_at.data());
   } else {
-    scan_four(scanner, length);
+    scan<4>(bytes, length, found.row_at.data(), mask_at.data());
   }
   std::fill(mask_at.begin() + length, mask_at.begin() + (length + 7) / 8 * 8, 0);
 
   // Each table's bit of eight masks at a time, gathered into eight bits of its set.
-  std::array<LineBits<W>, kTableCount> ends{};
+  for (Bits<W>& ends : found.ends) ends = {};
   for (int g = 0; g < (length + 7) / 8; ++g) {
     std::uint64_t masks = 0;
     std::memcpy(&masks, &mask_at[8 * g], sizeof masks);
     if (std::endian::native == std::endian::big) masks = byte_swapped(masks);
     for (int t = 0; t < kTableCount; ++t) {
       const std::uint64_t bits = ((masks >> t) & 0x0101010101010101) * 0x0102040810204080 >> 56;
-      ends[t][g / 8] |= bits << (8 * (g % 8));
+      found.ends[t].word[g / 8] |= bits << (8 * (g % 8));
     }
   }
 
-  LineBits<W> taken{};                            // bytes inside a chosen phrase
-  std::array<LineBits<W>, kTableCount> chosen{};  // starts of chosen phrases, by table
-  for (int t = 0; t < kTableCount; ++t) {
-    const int n = kLongestPhrase - t;
-    const LineBits<W> starts = shifted_down(ends[t], n - 1);
-    const LineBits<W> taken_ahead = any_of_next(taken, n);
-    LineBits<W> free;
-    for (int w = 0; w < static_cast<int>(W); ++w)
-      free[w] = starts[w] & ~(taken[w] | taken_ahead[w]);
-    if (empty(free)) continue;
-
-    // A free occurrence that overlaps no other free one of its table is chosen whatever the
-    // order; the others compete by phrase number, then from the left.
-    const LineBits<W> right = any_of_next(free, n);
-    const LineBits<W> left = shifted_up(spread(free, n - 1), 1);
-    LineBits<W> alone;
-    LineBits<W> rivals;
-    for (int w = 0; w < static_cast<int>(W); ++w) {
-      rivals[w] = free[w] & (right[w] | left[w]);
-      alone[w] = free[w] & ~rivals[w];
-    }
-    const LineBits<W> alone_bytes = spread(alone, n);
-    for (int w = 0; w < static_cast<int>(W); ++w) {
-      chosen[t][w] = alone[w];
-      taken[w] |= alone_bytes[w];
-    }
-    if (empty(rivals)) continue;
-
-    std::array<Occurrence, 64 * W> contest;
-    int count = 0;
-    for (int w = 0; w < static_cast<int>(W); ++w) {
-      for (std::uint64_t bits = rivals[w]; bits != 0; bits &= bits - 1) {
-        const int start = w * 64 + std::countr_zero(bits);
-        contest[count++] =
-            static_cast<Occurrence>(number_at(row_at[start + n - 1], t) << 8 | start);
-      }
-    }
-    std::sort(contest.begin(), contest.begin() + count);
-    for (int k = 0; k < count; ++k) {
-      const int start = contest[k] & 0xFF;
-      bool clear = true;
-      for (int p = start; p < start + n; ++p) clear = clear && !has(taken, p);
-      if (!clear) continue;
-      chosen[t][start / 64] |= std::uint64_t{1} << (start % 64);
-      for (int p = start; p < start + n; ++p) taken[p / 64] |= std::uint64_t{1} << (p % 64);
-    }
-  }
+  Choice<W> choice;
+  choose_all(found, choice, std::make_integer_sequence<int, kTableCount>{});
+  if (choice.starts.empty()) return;
 
   // Pairs are shorter than their phrases, so the line is rewritten in place.
-  LineBits<W> any_start{};
-  for (int t = 0; t < kTableCount; ++t) {
-    for (int w = 0; w < static_cast<int>(W); ++w) any_start[w] |= chosen[t][w];
-  }
-  if (empty(any_start)) return;
   int to = 0;
   int from = 0;
-  for (int w = 0; w < static_cast<int>(W); ++w) {
-    for (std::uint64_t bits = any_start[w]; bits != 0; bits &= bits - 1) {
+  for (int w = 0; w < W; ++w) {
+    for (std::uint64_t bits = choice.starts.word[w]; bits != 0; bits &= bits - 1) {
       const int start = w * 64 + std::countr_zero(bits);
-      std::memmove(bytes + to, bytes + from, static_cast<std::size_t>(start - from));
+      if (to != from) move_down(bytes, to, from, start - from);
       to += start - from;
-      int t = 0;
-      while (!has(chosen[t], start)) ++t;
+      const int t = choice.table_at[start];
       const int n = kLongestPhrase - t;
       bytes[to++] = static_cast<std::uint8_t>(dictionary::kFirstCodeByte + t);
-      bytes[to++] = dictionary::index_byte(number_at(row_at[start + n - 1], t));
+      bytes[to++] = dictionary::index_byte(number_at(found.row_at[start + n - 1], t));
       from = start + n;
     }
   }
-  std::memmove(bytes + to, bytes + from, static_cast<std::size_t>(length - from));
+  move_down(bytes, to, from, length - from);
   line.length = static_cast<std::uint8_t>(to + length - from);
 }
 
