@@ -4,8 +4,11 @@
 //
 //   FAULT_CALL   read, write or close: the kind of call to disturb
 //   FAULT_NTH    which call of that kind, counting from 1 (default 1); only that one call
-//   FAULT_ERRNO  the call answers -1 with this errno; 0 makes it answer 0 and do nothing (a
-//                write that stores nothing, a read that looks like the end of the file)
+//   FAULT_AFTER  instead of FAULT_NTH (read or write): the first call of that kind made once
+//                this many bytes have passed through such calls, whatever their sizes
+//   FAULT_ERRNO  the call answers -1 with this errno (default EIO); 0 makes a read or write
+//                answer 0 and do nothing (a write that stores nothing, a read that looks like
+//                the end of the file)
 //   FAULT_SHORT  if 1 (read or write), the call passes on only half of the bytes, at least one
 //
 // A disturbed close still closes the handle, as the host releases it even when close reports
@@ -24,9 +27,12 @@ enum class Call { none, read, write, close };
 struct Fault {
   Call call = Call::none;
   long nth = 1;
+  long after = -1;  // bytes, or -1 to count calls
   int error = EIO;
   bool short_count = false;
-  long seen = 0;
+  long seen = 0;    // calls
+  long passed = 0;  // bytes
+  bool done = false;
 };
 
 Fault fault;
@@ -35,13 +41,25 @@ using ReadFunction = ssize_t (*)(int, void*, size_t);
 using WriteFunction = ssize_t (*)(int, const void*, size_t);
 using CloseFunction = int (*)(int);
 
-ReadFunction real_read = nullptr;
-WriteFunction real_write = nullptr;
-CloseFunction real_close = nullptr;
-
 template <typename Function>
 Function next_definition(const char* name) {
   return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+// Looked up on first use, as another library's start-up code may call them before ours runs.
+ssize_t real_read(int handle, void* bytes, size_t n) {
+  static const auto next = next_definition<ReadFunction>("read");
+  return next(handle, bytes, n);
+}
+
+ssize_t real_write(int handle, const void* bytes, size_t n) {
+  static const auto next = next_definition<WriteFunction>("write");
+  return next(handle, bytes, n);
+}
+
+int real_close(int handle) {
+  static const auto next = next_definition<CloseFunction>("close");
+  return next(handle);
 }
 
 long number_from(const char* name, long fallback) {
@@ -50,23 +68,29 @@ long number_from(const char* name, long fallback) {
 }
 
 __attribute__((constructor)) void read_settings() {
-  real_read = next_definition<ReadFunction>("read");
-  real_write = next_definition<WriteFunction>("write");
-  real_close = next_definition<CloseFunction>("close");
   const char* call = getenv("FAULT_CALL");
   if (call == nullptr) return;
   if (strcmp(call, "read") == 0) fault.call = Call::read;
   if (strcmp(call, "write") == 0) fault.call = Call::write;
   if (strcmp(call, "close") == 0) fault.call = Call::close;
   fault.nth = number_from("FAULT_NTH", 1);
+  fault.after = number_from("FAULT_AFTER", -1);
   fault.error = static_cast<int>(number_from("FAULT_ERRNO", EIO));
   fault.short_count = number_from("FAULT_SHORT", 0) == 1;
 }
 
 // True when this call is the one to disturb.
 bool disturbed(Call call, int handle) {
-  if (call != fault.call || handle < 3) return false;
-  return ++fault.seen == fault.nth;
+  if (call != fault.call || handle < 3 || fault.done) return false;
+  ++fault.seen;
+  fault.done = fault.after >= 0 ? fault.passed >= fault.after : fault.seen == fault.nth;
+  return fault.done;
+}
+
+// Counts the bytes of an undisturbed call that counts for disturbed.
+ssize_t counted(Call call, int handle, ssize_t count) {
+  if (call == fault.call && handle >= 3 && count > 0) fault.passed += count;
+  return count;
 }
 
 size_t half_of(size_t n) {
@@ -82,7 +106,7 @@ extern "C" ssize_t read(int handle, void* bytes, size_t n) {
     errno = fault.error;
     return -1;
   }
-  return real_read(handle, bytes, n);
+  return counted(Call::read, handle, real_read(handle, bytes, n));
 }
 
 extern "C" ssize_t write(int handle, const void* bytes, size_t n) {
@@ -92,7 +116,7 @@ extern "C" ssize_t write(int handle, const void* bytes, size_t n) {
     errno = fault.error;
     return -1;
   }
-  return real_write(handle, bytes, n);
+  return counted(Call::write, handle, real_write(handle, bytes, n));
 }
 
 extern "C" int close(int handle) {
