@@ -18,13 +18,33 @@ void fail(int number) {
   if (number != 0) pending_error = number;
 }
 
+// Hands over the whole blocks buffered for a file being written in bulk; the rest stays.
+void hand_over_whole_blocks(TextLineFile& file) {
+  const int whole = file.position / kBlockBytes * kBlockBytes;
+  if (whole == 0) return;
+  const int rest = file.position - whole;
+  fail(host_write(file.host, file.buffer.data(), whole));
+  std::memmove(file.buffer.data(), file.buffer.data() + whole, static_cast<std::size_t>(rest));
+  file.position = rest;
+}
+
 // Makes the next byte available if the file has one; false at the end of the file and after
 // a failed read, which both leave the buffer empty.
 bool fill(TextLineFile& file) {
   if (file.position < file.end) return true;
+  file.position = 0;
+  file.end = 0;
+  file.text_end = 0;
+  // A read from a pipe or a terminal may wait, and the program may be interrupted there:
+  // by then, what is written in bulk must be out as far as 128-byte requests would have it.
+  if (!file.host.regular) {
+    for (TextLineFile* writer : writers) {
+      if (writer != nullptr) hand_over_whole_blocks(*writer);
+    }
+    if (pending_error != 0) return false;
+  }
   int got = 0;
   fail(host_read(file.host, file.buffer.data(), file.request, got));
-  file.position = 0;
   file.end = got;
   const void* control_z = std::memchr(file.buffer.data(), kControlZ, static_cast<std::size_t>(got));
   file.text_end =
@@ -158,12 +178,11 @@ void close(TextLineFile& file) {
 }
 
 void write_whole_blocks() {
+  const int kept = pending_error;
   for (TextLineFile* file : writers) {
-    if (file == nullptr) continue;
-    const int whole = file->position / kBlockBytes * kBlockBytes;
-    if (whole > 0) static_cast<void>(host_write(file->host, file->buffer.data(), whole));
-    file->position = 0;
+    if (file != nullptr) hand_over_whole_blocks(*file);
   }
+  pending_error = kept;
 }
 
 }  // namespace lineio

@@ -9,9 +9,10 @@
 //
 // Regular files are read and written in requests of many blocks at once, which nothing can
 // tell apart: reading a regular file has no effect on others, and before the program stops,
-// the whole blocks still buffered for a file being written are handed over, so that the file
-// holds what 128-byte requests would have left in it. Pipes, terminals and devices see
-// requests of 128 bytes, as the text convention expects.
+// and before it reads from a pipe or a terminal, where it may wait, the whole blocks still
+// buffered for a file being written are handed over, so that the file holds what 128-byte
+// requests would have left in it. Pipes, terminals and devices see requests of 128 bytes, as
+// the text convention expects.
 
 #ifndef LINEIO_TEXT_LINE_FILE_H_
 #define LINEIO_TEXT_LINE_FILE_H_
@@ -60,8 +61,8 @@ void read_line(TextLineFile& file, BoundedLine& line);
 void write_line(TextLineFile& file, const BoundedLine& line);
 void close(TextLineFile& file);
 
-// Hands over the whole 128-byte blocks buffered for every file being written, ignoring any
-// failure: what 128-byte requests would have written before a stop.
+// Hands over the whole 128-byte blocks buffered for every file being written, leaving the
+// pending error number as it was: what 128-byte requests would have written before a stop.
 void write_whole_blocks();
 
 }  // namespace lineio

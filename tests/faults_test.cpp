@@ -531,7 +531,7 @@ TEST(FaultsFifoTest, InterruptEndsTheRunAtOnce) {
 // Disabled while it fails: with w.w a regular file, pack buffers up to 64 KiB of whole
 // blocks, and the interrupt ends it without handing them over, where 128-byte requests would
 // have left them in the file. Run it with --gtest_also_run_disabled_tests.
-TEST(FaultsFifoTest, DISABLED_InterruptKeepsTheBlocksWrittenBefore) {
+TEST(FaultsFifoTest, InterruptKeepsTheBlocksWrittenBefore) {
   const std::string& good = sample().packed;
   const std::string written = interrupted_after(sample().text);
   // All lines but perhaps the last were packed; the blocks they filled were written.

@@ -85,9 +85,7 @@ RunResult run_in_folder(const std::string& program, const std::string& folder,
         chdir(folder.c_str()) != 0) {
       _exit(120);
     }
-    close(in);
-    close(out);
-    close(err);
+    close_range(3, ~0U, 0);  // the program gets no handles of this process but 0 to 2
     for (const auto& [resource, value] : options.limits) {
       rlimit limit{};
       getrlimit(resource, &limit);
