@@ -388,14 +388,24 @@ void replace_phrases(lineio::BoundedLine& line) {
   }
   std::fill(mask_at.begin() + length, mask_at.begin() + (length + 7) / 8 * 8, 0);
 
-  // Each table's bit of eight masks at a time, gathered into eight bits of its set.
+  // Each table's bit of eight masks at a time, gathered into eight bits of its set; only
+  // for the tables that have a phrase in the line at all.
+  const int groups = (length + 7) / 8;
+  std::array<std::uint64_t, 8 * W> masks;
+  std::memcpy(masks.data(), mask_at.data(), static_cast<std::size_t>(8 * groups));
+  std::uint64_t present = 0;
+  for (int g = 0; g < groups; ++g) {
+    if (std::endian::native == std::endian::big) masks[g] = byte_swapped(masks[g]);
+    present |= masks[g];
+  }
+  present |= present >> 32;
+  present |= present >> 16;
+  present |= present >> 8;
   for (Bits<W>& ends : found.ends) ends = {};
-  for (int g = 0; g < (length + 7) / 8; ++g) {
-    std::uint64_t masks = 0;
-    std::memcpy(&masks, &mask_at[8 * g], sizeof masks);
-    if (std::endian::native == std::endian::big) masks = byte_swapped(masks);
-    for (int t = 0; t < kTableCount; ++t) {
-      const std::uint64_t bits = ((masks >> t) & 0x0101010101010101) * 0x0102040810204080 >> 56;
+  for (std::uint64_t tables = present & 0x3F; tables != 0; tables &= tables - 1) {
+    const int t = std::countr_zero(tables);
+    for (int g = 0; g < groups; ++g) {
+      const std::uint64_t bits = ((masks[g] >> t) & 0x0101010101010101) * 0x0102040810204080 >> 56;
       found.ends[t].word[g / 8] |= bits << (8 * (g % 8));
     }
   }
