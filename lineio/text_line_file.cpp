@@ -28,10 +28,9 @@ void hand_over_whole_blocks(TextLineFile& file) {
   file.position = rest;
 }
 
-// Makes the next byte available if the file has one; false at the end of the file and after
-// a failed read, which both leave the buffer empty.
-bool fill(TextLineFile& file) {
-  if (file.position < file.end) return true;
+// Loads the buffer anew; false at the end of the file and after a failed read, which both
+// leave it empty.
+bool refill(TextLineFile& file) {
   file.position = 0;
   file.end = 0;
   file.text_end = 0;
@@ -52,6 +51,11 @@ bool fill(TextLineFile& file) {
           ? static_cast<int>(static_cast<const std::uint8_t*>(control_z) - file.buffer.data())
           : got;
   return got > 0;
+}
+
+// Makes the next byte available if the file has one.
+inline bool fill(TextLineFile& file) {
+  return file.position < file.end || refill(file);
 }
 
 // The next byte is a Ctrl-Z, which is never consumed.
@@ -156,6 +160,15 @@ void write_line(TextLineFile& file, const BoundedLine& line) {
   if (pending_error != 0) return;
   if (file.mode != FileMode::writing) {
     fail(kErrorNotOpenForWriting);
+    return;
+  }
+  if (file.position + line.length + 2 < file.request) {
+    // The whole line and its end fit without a request.
+    std::uint8_t* to = &file.buffer[static_cast<std::size_t>(file.position)];
+    std::memcpy(to, line.bytes.data(), line.length);
+    to[line.length] = kCarriageReturn;
+    to[line.length + 1] = kLineFeed;
+    file.position += line.length + 2;
     return;
   }
   put_bytes(file, line.bytes.data(), line.length);

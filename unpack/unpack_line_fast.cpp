@@ -5,6 +5,7 @@
 // run as they are.
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -42,11 +43,30 @@ inline constexpr PaddedPhrases kPadded = make_padded_phrases();
 void unpack_line(lineio::BoundedLine& line) {
   const int length = line.length;
   const std::uint8_t* bytes = line.bytes.data();
-  std::array<std::uint8_t, kLineCapacity + kLongestPhrase> out;
+  // Room for a whole word or phrase written at any length up to the capacity.
+  std::array<std::uint8_t, kLineCapacity + 2 * kLongestPhrase> out;
   // The length the line could reach in the six passes, if no doubled byte were reduced.
   int reach = length;
   int n = 0;
-  for (int i = 0; i < length;) {
+  int i = 0;
+  while (i < length) {
+    // Bytes below 128 stand for themselves: take them a word at a time.
+    if (i + 8 <= length) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, bytes + i, sizeof word);
+      std::memcpy(&out[n], &word, sizeof word);
+      const std::uint64_t high = word & 0x8080808080808080;
+      if (high == 0) {
+        n += 8;
+        i += 8;
+        continue;
+      }
+      const int plain = (std::endian::native == std::endian::little ? std::countr_zero(high)
+                                                                    : std::countl_zero(high)) /
+                        8;
+      n += plain;
+      i += plain;
+    }
     const std::uint8_t b = bytes[i];
     if (dictionary::is_code_byte(b) && i + 1 < length) {
       const std::uint8_t next = bytes[i + 1];
