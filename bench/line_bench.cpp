@@ -50,7 +50,7 @@ const Corpus& corpus() {
 
 void run(benchmark::State& state, const std::vector<lineio::BoundedLine>& lines,
          void (*method)(lineio::BoundedLine&)) {
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     for (const lineio::BoundedLine& source : lines) {
       lineio::BoundedLine line = source;
       method(line);
@@ -60,23 +60,23 @@ void run(benchmark::State& state, const std::vector<lineio::BoundedLine>& lines,
   state.SetBytesProcessed(state.iterations() * corpus().text_bytes);
 }
 
-void BM_PackLine(benchmark::State& state) {
+void pack_line_fast(benchmark::State& state) {
   run(state, corpus().text, pack::pack_line);
 }
-void BM_PackLineLiteral(benchmark::State& state) {
+void pack_line_literal(benchmark::State& state) {
   run(state, corpus().text, pack::pack_line_literal);
 }
-void BM_UnpackLine(benchmark::State& state) {
+void unpack_line_fast(benchmark::State& state) {
   run(state, corpus().packed, unpack::unpack_line);
 }
-void BM_UnpackLineLiteral(benchmark::State& state) {
+void unpack_line_literal(benchmark::State& state) {
   run(state, corpus().packed, unpack::unpack_line_literal);
 }
 
-BENCHMARK(BM_PackLine);
-BENCHMARK(BM_PackLineLiteral);
-BENCHMARK(BM_UnpackLine);
-BENCHMARK(BM_UnpackLineLiteral);
+BENCHMARK(pack_line_fast);
+BENCHMARK(pack_line_literal);
+BENCHMARK(unpack_line_fast);
+BENCHMARK(unpack_line_literal);
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 #include "lineio/program_frame.h"
 
-#include <signal.h>
+#include <signal.h>  // NOLINT(modernize-deprecated-headers): sigaction is POSIX
 #include <unistd.h>
 
 #include <algorithm>

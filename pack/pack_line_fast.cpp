@@ -123,7 +123,7 @@ constexpr Automaton make_automaton() {
   }
 
   for (int state = 0; state < kStateCount; ++state) {
-    std::uint16_t* row = &a.rows[static_cast<std::size_t>(state * kRowSize)];
+    std::uint16_t* row = &a.rows[static_cast<std::size_t>(state) * kRowSize];
     for (int c = 0; c < kClassCount; ++c)
       row[c] = static_cast<std::uint16_t>(next[state][c] * kRowSize);
     for (int t = 0; t < kTableCount; ++t) {
@@ -142,7 +142,7 @@ static_assert(kStateCount * kRowSize <= 0x10000, "row offsets must fit 16 bits")
 
 // The number of the phrase of a table that ends in the state of a row.
 int number_at(int row, int table) {
-  return kAutomaton.rows[static_cast<std::size_t>(row + kNumberSlot + table / 2)] >>
+  return kAutomaton.rows[static_cast<std::size_t>(row) + kNumberSlot + table / 2] >>
              (8 * (table % 2)) &
          0xFF;
 }
@@ -313,17 +313,17 @@ struct Choice {
 // Chooses the occurrences of table T, given the bytes that longer phrases already took.
 template <int W, int T>
 void choose(const Found<W>& found, Choice<W>& choice) {
-  constexpr int n = kLongestPhrase - T;
+  constexpr int kLength = kLongestPhrase - T;
   if (found.ends[T].empty()) return;
-  const Bits<W> free = found.ends[T].down(n - 1) & ~reach_back<n - 1>(choice.taken);
+  const Bits<W> free = found.ends[T].down(kLength - 1) & ~reach_back<kLength - 1>(choice.taken);
   if (free.empty()) return;
 
   // A free occurrence that overlaps no other free one of its table is chosen whatever the
   // order; the others compete by phrase number, then from the left.
-  const Bits<W> near = reach_back<n - 2>(free.down(1)) | reach_ahead<n - 2>(free.up(1));
+  const Bits<W> near = reach_back<kLength - 2>(free.down(1)) | reach_ahead<kLength - 2>(free.up(1));
   const Bits<W> alone = free & ~near;
   choice.starts = choice.starts | alone;
-  choice.taken = choice.taken | reach_ahead<n - 1>(alone);
+  choice.taken = choice.taken | reach_ahead<kLength - 1>(alone);
   for (int w = 0; w < W; ++w) {
     for (std::uint64_t bits = alone.word[w]; bits != 0; bits &= bits - 1) {
       choice.table_at[w * 64 + std::countr_zero(bits)] = T;
@@ -337,8 +337,8 @@ void choose(const Found<W>& found, Choice<W>& choice) {
   for (int w = 0; w < W; ++w) {
     for (std::uint64_t bits = rivals.word[w]; bits != 0; bits &= bits - 1) {
       const int start = w * 64 + std::countr_zero(bits);
-      const Occurrence key =
-          static_cast<Occurrence>(number_at(found.row_at[start + n - 1], T) << 8 | start);
+      const auto key =
+          static_cast<Occurrence>(number_at(found.row_at[start + kLength - 1], T) << 8 | start);
       int k = count++;
       for (; k > 0 && contest[k - 1] > key; --k) contest[k] = contest[k - 1];
       contest[k] = key;
@@ -346,11 +346,11 @@ void choose(const Found<W>& found, Choice<W>& choice) {
   }
   for (int k = 0; k < count; ++k) {
     const int start = contest[k] & 0xFF;
-    if (choice.taken.run_at(start, n) != 0) continue;
+    if (choice.taken.run_at(start, kLength) != 0) continue;
     Bits<W> one;
     one.add(start);
     choice.starts = choice.starts | one;
-    choice.taken = choice.taken | reach_ahead<n - 1>(one);
+    choice.taken = choice.taken | reach_ahead<kLength - 1>(one);
     choice.table_at[start] = T;
   }
 }
@@ -392,7 +392,7 @@ void replace_phrases(lineio::BoundedLine& line) {
   // for the tables that have a phrase in the line at all.
   const int groups = (length + 7) / 8;
   std::array<std::uint64_t, 8 * W> masks;
-  std::memcpy(masks.data(), mask_at.data(), static_cast<std::size_t>(8 * groups));
+  std::memcpy(masks.data(), mask_at.data(), 8 * static_cast<std::size_t>(groups));
   std::uint64_t present = 0;
   for (int g = 0; g < groups; ++g) {
     if (std::endian::native == std::endian::big) masks[g] = byte_swapped(masks[g]);

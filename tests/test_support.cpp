@@ -7,9 +7,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cstdlib>
 
 namespace testing_support {
 
@@ -24,8 +24,9 @@ std::string hex(std::string_view bytes) {
   return out;
 }
 
+// Braces would make a two-character string here.
 std::string repeat(char b, int n) {
-  return std::string(static_cast<std::size_t>(n), b);
+  return std::string(static_cast<std::size_t>(n), b);  // NOLINT(modernize-return-braced-init-list)
 }
 
 std::string bytes_of(const lineio::BoundedLine& line) {
@@ -68,11 +69,13 @@ RunResult run_in_folder(const std::string& program, const std::string& folder,
   std::vector<std::string> environment = options.environment;
   for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
   std::vector<char*> envp;
+  envp.reserve(environment.size() + 1);
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
   std::vector<std::string> words = options.prefix;
   words.push_back(program);
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
 

@@ -59,7 +59,8 @@ TEST(UnpackLine, FastEqualsLiteralAroundTheCapacity) {
         for (int split = 0; split <= 4; ++split) {
           // The filler split in two, so the items also stand at its start and in its middle.
           const int head = filler * split / 4;
-          std::string bytes = repeat('a', head) + first + repeat('b', filler - head) + second;
+          std::string bytes = repeat('a', head);
+          bytes.append(first).append(repeat('b', filler - head)).append(second);
           bytes.resize(std::min<std::size_t>(bytes.size(), kLineCapacity));
           expect_same_as_literal(bytes);
         }
