@@ -1,0 +1,121 @@
+# What `cmake --install` puts in place, and the Debian package made from it by CPack.
+#
+# Installed, and nothing else: the two programs, their manual pages (compressed with
+# gzip -9 -n, as Debian asks), README.md and LICENSE. The core libraries stay internal.
+#
+#   cmake --install build --prefix DIR      bin/, share/man/man1/, share/doc/pack-unpack/
+#   cmake --workflow --preset package       build/gcc/pack-unpack_<version>_<arch>.deb
+#
+# The package holds the same files under /usr, except that the license is there as
+# /usr/share/doc/pack-unpack/copyright, where Debian keeps it.
+
+include(GNUInstallDirs)
+
+# Directories made by the install are 755 whatever the umask, in the tree and the package.
+if(NOT DEFINED CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS)
+  set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+endif()
+
+# Manual pages: a gzip -9 -n copy of each, made at build time in build/man/. -n leaves the
+# name and time stamp out of the header, so the same page always gives the same bytes.
+find_program(PACK_GZIP_PROGRAM gzip REQUIRED)
+set(pack_manual_pages pack.1 unpack.1)
+set(pack_compressed_pages)
+foreach(page IN LISTS pack_manual_pages)
+  set(compressed ${PROJECT_BINARY_DIR}/man/${page}.gz)
+  add_custom_command(OUTPUT ${compressed}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/man/${page} ${PROJECT_BINARY_DIR}/man/${page}
+    COMMAND ${PACK_GZIP_PROGRAM} -9 -n -f ${PROJECT_BINARY_DIR}/man/${page}
+    DEPENDS ${PROJECT_SOURCE_DIR}/man/${page}
+    COMMENT "Compressing the manual page ${page}"
+    VERBATIM)
+  list(APPEND pack_compressed_pages ${compressed})
+endforeach()
+add_custom_target(manual_pages ALL DEPENDS ${pack_compressed_pages})
+
+# Components: "programs" and "docs" go everywhere; "license" is LICENSE as it is, for a
+# plain install; "copyright" is the same text where Debian wants it, for the package only.
+install(TARGETS pack unpack
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  COMPONENT programs)
+install(FILES ${pack_compressed_pages}
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+  COMPONENT programs)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}
+  COMPONENT docs)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}
+  COMPONENT license)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}
+  RENAME copyright
+  COMPONENT copyright
+  EXCLUDE_FROM_ALL)
+
+# The Debian package. Variables go to CPack's configuration as they are, quotes included.
+set(CPACK_VERBATIM_VARIABLES ON)
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "The pack and unpack authors")
+set(PACK_DEB_MAINTAINER
+  "The pack and unpack authors <maintainers@users.noreply.c-seed-1f4741fc.example>"
+  CACHE STRING "Maintainer of the Debian package: Name <address>")
+set(CPACK_PACKAGE_CONTACT ${PACK_DEB_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${PACK_DEB_MAINTAINER})
+# The first line of the package's description; Debian wants it short, without a full stop.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${PROJECT_DESCRIPTION})
+# The long description: paragraphs separated by an empty line.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[
+Two small console programs for English technical prose: manuals, notes and
+documentation about programming. pack replaces frequent letter groups, such
+as " of the ", "pointer" or "compress", by two-byte codes from a fixed
+dictionary of 600 phrases; unpack puts them back. A packed file is itself a
+line-by-line text file.
+
+Both programs take no arguments and work on fixed file names in the current
+directory: pack reads q.q and writes w.w, unpack reads w.w and writes e.e.
+Text files are DOS text files, with CR LF line ends.]=])
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+
+# One package from the components listed here: everything but the plain LICENSE.
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+set(CPACK_COMPONENTS_ALL programs docs copyright)
+
+# Dependencies: computed by dpkg-shlibdeps (Debian: dpkg-dev) from the programs' shared
+# libraries. Without it, name the C and C++ runtime at the versions this machine has.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+find_program(PACK_DPKG_SHLIBDEPS dpkg-shlibdeps)
+find_program(PACK_DPKG_QUERY dpkg-query)
+if(NOT PACK_DPKG_SHLIBDEPS AND PACK_DPKG_QUERY)
+  set(pack_depends)
+  foreach(runtime libc6 libstdc++6 libgcc-s1)
+    execute_process(COMMAND ${PACK_DPKG_QUERY} -W "-f=\${Version}" ${runtime}
+      OUTPUT_VARIABLE runtime_version OUTPUT_STRIP_TRAILING_WHITESPACE
+      RESULT_VARIABLE runtime_found ERROR_QUIET)
+    if(runtime_found EQUAL 0 AND runtime_version)
+      # The upstream version: no epoch, no Debian revision.
+      string(REGEX REPLACE "^[0-9]+:" "" runtime_version "${runtime_version}")
+      string(REGEX REPLACE "-[^-]*$" "" runtime_version "${runtime_version}")
+      list(APPEND pack_depends "${runtime} (>= ${runtime_version})")
+    else()
+      list(APPEND pack_depends ${runtime})
+    endif()
+  endforeach()
+  list(JOIN pack_depends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+  message(STATUS "dpkg-shlibdeps not found (Debian: dpkg-dev); "
+    "the package depends on: ${CPACK_DEBIAN_PACKAGE_DEPENDS}")
+endif()
+
+# A source package, if ever made, leaves out builds and the repository.
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_IGNORE_FILES "/build/" "/\\.git/")
+
+include(CPack)

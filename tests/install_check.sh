@@ -1,0 +1,70 @@
+#!/bin/sh
+# Installs the build into a scratch prefix and checks what arrives there: exactly the two
+# programs, their gzip'd manual pages and the two documents, each with its content and
+# mode, and that the installed programs work.
+# Usage: install_check.sh CMAKE BUILD_DIR SOURCE_DIR SCRATCH_FOLDER
+set -eu
+cmake=$1
+build=$2
+source=$3
+scratch=$4
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+rm -rf "$scratch"
+mkdir -p "$scratch"
+prefix=$scratch/prefix
+"$cmake" --install "$build" --prefix "$prefix" > "$scratch/install.log" ||
+  { cat "$scratch/install.log"; fail "cmake --install"; }
+
+# The exact list of what was installed, directories aside: no libraries, headers, tests.
+expected='bin/pack
+bin/unpack
+share/doc/pack-unpack/LICENSE
+share/doc/pack-unpack/README.md
+share/man/man1/pack.1.gz
+share/man/man1/unpack.1.gz'
+(cd "$prefix" && find . ! -type d) | sed 's|^\./||' | LC_ALL=C sort > "$scratch/installed.txt"
+printf '%s\n' "$expected" > "$scratch/expected.txt"
+diff -u "$scratch/expected.txt" "$scratch/installed.txt" >&2 ||
+  fail "installed files (+) differ from the expected list (-)"
+# Nor any directory that holds none of them (an empty include/ or lib/, say).
+dirs=$(cd "$prefix" && find . -mindepth 1 -type d | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ')
+[ "$dirs" = "bin share share/doc share/doc/pack-unpack share/man share/man/man1 " ] ||
+  fail "unexpected directories: $dirs"
+
+mode() { stat -c %a "$1"; }
+for program in pack unpack; do
+  [ "$(mode "$prefix/bin/$program")" = 755 ] || fail "bin/$program has mode $(mode "$prefix/bin/$program")"
+done
+
+# Documents: the sources, unchanged.
+for doc in README.md LICENSE; do
+  file=$prefix/share/doc/pack-unpack/$doc
+  cmp -s "$file" "$source/$doc" || fail "$doc differs from the source's"
+  [ "$(mode "$file")" = 644 ] || fail "$doc has mode $(mode "$file")"
+done
+
+# Manual pages: gzip -9 -n copies of the sources. The first 9 header bytes are the gzip
+# magic, deflate, no flags (so no file name), a zero time stamp, and 02, best compression.
+for page in pack.1 unpack.1; do
+  file=$prefix/share/man/man1/$page.gz
+  gzip -dc "$file" | cmp -s - "$source/man/$page" || fail "$page.gz is not man/$page compressed"
+  header=$(od -An -tx1 -N9 "$file" | tr -d ' \n')
+  [ "$header" = 1f8b08000000000002 ] || fail "$page.gz header $header: not gzip -9 -n"
+  [ "$(mode "$file")" = 644 ] || fail "$page.gz has mode $(mode "$file")"
+done
+
+# The installed programs, run in a folder of their own: "the cat" packs to FC A6 61 74,
+# and unpacks back to the text.
+work=$scratch/work
+mkdir -p "$work"
+cd "$work"
+printf 'the cat\r\n' > q.q
+"$prefix/bin/pack" || fail "installed pack exited with $?"
+printf '\374\246\141\164\r\n' > expected.w
+cmp -s w.w expected.w || fail "installed pack wrote $(od -An -tx1 w.w)"
+"$prefix/bin/unpack" || fail "installed unpack exited with $?"
+cmp -s e.e q.q || fail "installed unpack wrote $(od -An -tx1 e.e)"
+
+echo "install tree: the 6 files, as expected; installed pack and unpack work"
