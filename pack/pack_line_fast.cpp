@@ -232,7 +232,22 @@ void double_in_place(lineio::BoundedLine& line, int code_bytes) {
   }
 }
 
+// Whether any byte of the line lies above 127, eight at a time: code bytes are rare in text.
+bool has_high_byte(const lineio::BoundedLine& line) {
+  const int length = line.length;
+  int i = 0;
+  std::uint64_t high = 0;
+  for (; i + 8 <= length; i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, &line.bytes[static_cast<std::size_t>(i)], sizeof word);
+    high |= word;
+  }
+  for (; i < length; ++i) high |= line.bytes[static_cast<std::size_t>(i)];
+  return (high & 0x8080808080808080) != 0;
+}
+
 void double_code_bytes_fast(lineio::BoundedLine& line) {
+  if (!has_high_byte(line)) return;
   int code_bytes = 0;
   for (int i = 0; i < line.length; ++i) code_bytes += dictionary::is_code_byte(line.bytes[i]);
   if (code_bytes == 0) return;
