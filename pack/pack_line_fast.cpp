@@ -200,8 +200,9 @@ struct Bits {
 
 // Positions s for which one of s ... s + M is in a, and for which one of s - M ... s is;
 // in steps that double the reach.
+// Always inlined: each is a few shifts, and a call would take the sets out of registers.
 template <int M, int W>
-Bits<W> reach_back(Bits<W> a) {
+[[gnu::always_inline]] inline Bits<W> reach_back(Bits<W> a) {
   if constexpr (M > 0) {
     constexpr int kHalf = M / 2;
     a = reach_back<kHalf>(a);
@@ -211,7 +212,7 @@ Bits<W> reach_back(Bits<W> a) {
 }
 
 template <int M, int W>
-Bits<W> reach_ahead(Bits<W> a) {
+[[gnu::always_inline]] inline Bits<W> reach_ahead(Bits<W> a) {
   if constexpr (M > 0) {
     constexpr int kHalf = M / 2;
     a = reach_ahead<kHalf>(a);
