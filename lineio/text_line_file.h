@@ -63,6 +63,8 @@ void close(TextLineFile& file);
 
 // Hands over the whole 128-byte blocks buffered for every file being written, leaving the
 // pending error number as it was: what 128-byte requests would have written before a stop.
+// The layer keeps track of the files being written from create_write to close, so such a
+// file must live, like the program's own, until it is closed or the program ends.
 void write_whole_blocks();
 
 }  // namespace lineio

@@ -233,18 +233,36 @@ TEST_F(TextLineFileTest, WritesGoOutIn128ByteBlocksAndTheRestAtClose) {
   EXPECT_EQ(pending_error, 0);
 }
 
-TEST_F(TextLineFileTest, BeforeAStopARegularFileGetsItsWholeBlocks) {
+// A regular file is written in bulk; before a stop, and before a read that may wait, it gets
+// the whole blocks that 128-byte requests would have given it, and keeps the rest.
+TEST_F(TextLineFileTest, ABulkFileGetsItsWholeBlocksBeforeAStopOrAWait) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(write(ends[1], "x\r\n", 3), 3);
+  ::close(ends[1]);
+  TextLineFile input;
+  open_read(input, ("/proc/self/fd/" + std::to_string(ends[0])).c_str());
   TextLineFile file;
   create_write(file, path("out").c_str());
   std::string written;
-  for (int i = 0; i < 7; ++i) {
-    const std::string text = repeat(static_cast<char>('a' + i), 140);
-    write_line(file, line_of(text));
-    written += text + "\r\n";
-  }
+  const auto write_lines = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      const std::string text = repeat(static_cast<char>('a' + written.size() % 26), 140);
+      write_line(file, line_of(text));
+      written += text + "\r\n";
+    }
+  };
+  write_lines(7);
   EXPECT_EQ(read_file(path("out")), "");
   write_whole_blocks();
   EXPECT_EQ(read_file(path("out")), written.substr(0, 896));
+  write_lines(3);
+  EXPECT_FALSE(at_end(input));  // reads from the pipe
+  EXPECT_EQ(read_file(path("out")), written.substr(0, 1408));
+  close(file);
+  EXPECT_EQ(read_file(path("out")), written);
+  close(input);
+  ::close(ends[0]);
   EXPECT_EQ(pending_error, 0);
 }
 
