@@ -3,7 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
+#include <signal.h>  // NOLINT(modernize-deprecated-headers): sigaction is POSIX
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -230,7 +230,7 @@ TEST(FaultsTest, TooFewHandles) {
 // after a write, those bytes; after a read, the whole blocks of the lines read completely.
 std::size_t least_kept(const Program* program, const Texts& texts, const std::string& call,
                        int after) {
-  const std::size_t bytes = static_cast<std::size_t>(after);
+  const auto bytes = static_cast<std::size_t>(after);
   if (call == "write") return bytes;
   const std::string& input = texts.input_of(*program);
   const std::size_t lines_end = input.rfind("\r\n", bytes - 2) + 2;
