@@ -273,12 +273,12 @@ using Occurrence = std::uint16_t;
 // at once, whose steps do not wait for each other.
 inline constexpr int kWarmUp = kLongestPhrase - 1;
 
-// Steps from a row over the byte at p, and notes the row and its mask at p.
+// The row reached from a row over the byte b.
 inline std::size_t step(std::size_t row, std::uint8_t b) {
   return kAutomaton.rows[row + kAlphabet.class_of[b]];
 }
 
-// Scans bytes [from, to) from the given row; with note, records each row and its mask.
+// Scans bytes [from, to) from the given row; with kNote, notes the row and mask at each.
 template <bool kNote>
 std::size_t scan_piece(const std::uint8_t* bytes, int from, int to, std::size_t row,
                        std::uint16_t* row_at, std::uint8_t* mask_at) {
