@@ -528,9 +528,8 @@ TEST(FaultsFifoTest, InterruptEndsTheRunAtOnce) {
   EXPECT_EQ(hex(interrupted_after(kLine)), "");
 }
 
-// Disabled while it fails: with w.w a regular file, pack buffers up to 64 KiB of whole
-// blocks, and the interrupt ends it without handing them over, where 128-byte requests would
-// have left them in the file. Run it with --gtest_also_run_disabled_tests.
+// With w.w a regular file, pack writes in bulk; waiting on the FIFO, it has handed over the
+// whole blocks that 128-byte requests would have left in the file when the interrupt ends it.
 TEST(FaultsFifoTest, InterruptKeepsTheBlocksWrittenBefore) {
   const std::string& good = sample().packed;
   const std::string written = interrupted_after(sample().text);

@@ -1,0 +1,139 @@
+// Fuzz target unpack_file: the input is a packed file "w.w", taken through the line files as
+// the unpack program takes it, once from a regular file (read in bulk) and once from a pipe
+// (read 128 bytes at a time, the whole blocks of the output handed over before each read). No
+// file operation may fail, no line may pass 160 bytes, and the restored file must be what the
+// DOS text convention makes of the input, line by line restored step by step.
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fuzz/fuzz_support.h"
+#include "lineio/bounded_line.h"
+#include "lineio/text_line_file.h"
+#include "unpack/unpack_line.h"
+
+namespace {
+
+using fuzz_support::expect;
+
+// Large (a 64 KiB buffer each), hence not on the stack.
+lineio::TextLineFile packed;
+lineio::TextLineFile restored;
+lineio::BoundedLine line{.capacity = unpack::kLineCapacity};
+
+// What unpack must write for the input: the text ends at the first Ctrl-Z; each CR ends a
+// line, and an LF right after it belongs to the line end; a last line without a line end is
+// still a line; each line is cut at 160 bytes, restored, and written with CR LF.
+std::string expected_output(std::string_view input) {
+  const std::string_view text = input.substr(0, input.find(static_cast<char>(lineio::kControlZ)));
+  std::string output;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(static_cast<char>(lineio::kCarriageReturn), start);
+    if (end == std::string_view::npos) end = text.size();
+    lineio::BoundedLine restored_line =
+        fuzz_support::line_with(text.substr(start, end - start), unpack::kLineCapacity);
+    unpack::unpack_line_literal(restored_line);
+    output += lineio::view(restored_line);
+    output += "\r\n";
+    start = end + 1;
+    if (start < text.size() && text[start] == static_cast<char>(lineio::kLineFeed)) ++start;
+  }
+  return output;
+}
+
+std::string path_of(int handle) {
+  return "/proc/self/fd/" + std::to_string(handle);
+}
+
+int memory_file(const char* name) {
+  const int handle = memfd_create(name, MFD_CLOEXEC);
+  expect(handle >= 0, "memfd_create");
+  return handle;
+}
+
+void write_all(int handle, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t count = write(handle, bytes.data(), bytes.size());
+    expect(count > 0, "write to a scratch file");
+    bytes.remove_prefix(static_cast<std::size_t>(count));
+  }
+}
+
+std::string contents(int handle) {
+  std::string bytes;
+  char block[4096];
+  for (off_t offset = 0;;) {
+    const ssize_t count = pread(handle, block, sizeof block, offset);
+    expect(count >= 0, "read back the restored file");
+    if (count == 0) return bytes;
+    bytes.append(block, static_cast<std::size_t>(count));
+    offset += count;
+  }
+}
+
+void expect_no_error(const char* operation) {
+  expect(lineio::pending_error == 0, operation);
+}
+
+// The loop of the unpack program, with every check_io replaced by a check that nothing failed.
+// Every line takes at least one byte from the input, so there are at most size lines.
+void unpack_file(const std::string& input, std::size_t size, const std::string& output) {
+  lineio::pending_error = 0;
+  lineio::open_read(packed, input.c_str());
+  expect_no_error("open_read");
+  lineio::create_write(restored, output.c_str());
+  expect_no_error("create_write");
+  for (std::size_t lines = 0;; ++lines) {
+    const bool done = lineio::at_end(packed);
+    expect_no_error("at_end");
+    if (done) break;
+    expect(lines < size, "each line takes a byte from the input");
+    lineio::read_line(packed, line);
+    expect_no_error("read_line");
+    expect(line.length <= unpack::kLineCapacity, "read_line keeps at most 160 bytes");
+    unpack::unpack_line(line);
+    expect(line.length <= unpack::kLineCapacity, "unpack_line keeps at most 160 bytes");
+    lineio::write_line(restored, line);
+    expect_no_error("write_line");
+  }
+  lineio::close(restored);
+  expect_no_error("close of the output");
+  lineio::close(packed);
+  expect_no_error("close of the input");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const int regular_input = memory_file("w.w");
+  static const int output = memory_file("e.e");
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const std::string expected = expected_output(input);
+
+  expect(ftruncate(regular_input, 0) == 0, "ftruncate");
+  expect(lseek(regular_input, 0, SEEK_SET) == 0, "lseek");
+  write_all(regular_input, input);
+  unpack_file(path_of(regular_input), size, path_of(output));
+  fuzz_support::expect_equal(contents(output), expected, input, "restored from a regular file");
+
+  // The whole input waits in the pipe, which then needs no writer.
+  int ends[2] = {-1, -1};
+  expect(pipe2(ends, O_CLOEXEC) == 0, "pipe2");
+  if (static_cast<long>(size) <= fcntl(ends[1], F_GETPIPE_SZ)) {
+    write_all(ends[1], input);
+    close(ends[1]);
+    unpack_file(path_of(ends[0]), size, path_of(output));
+    fuzz_support::expect_equal(contents(output), expected, input, "restored from a pipe");
+  } else {
+    close(ends[1]);
+  }
+  close(ends[0]);
+  return 0;
+}
