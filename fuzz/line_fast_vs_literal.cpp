@@ -33,7 +33,7 @@ const Method kUnpack{"unpack_line equals unpack_line_literal", unpack::kLineCapa
 
 std::string line_bytes(std::uint8_t choice, std::string_view rest, int capacity) {
   if ((choice & 2) == 0 || rest.empty()) return std::string(rest);
-  const std::size_t length = static_cast<std::size_t>(capacity - ((choice >> 2) & 15));
+  const auto length = static_cast<std::size_t>(capacity - ((choice >> 2) & 15));
   std::string bytes;
   while (bytes.size() < length) bytes += rest;
   bytes.resize(length);
