@@ -377,14 +377,17 @@ void choose_all(const Found<W>& found, Choice<W>& choice,
   (choose<W, T>(found, choice), ...);
 }
 
-// Moves n bytes of the line from position from down to position to (to <= from).
-inline void move_down(std::uint8_t* bytes, int to, int from, int n) {
-  for (; n >= 8; n -= 8, to += 8, from += 8) {
+// Copies n bytes of a line to a buffer with 8 bytes to spare, a word at a time as far as the
+// line's storage allows; the last word may carry bytes beyond the n, which later writes
+// replace.
+inline void copy_run(std::uint8_t* to, const std::uint8_t* from, int from_position, int n) {
+  int k = 0;
+  for (; k < n && from_position + k + 8 <= lineio::kMaxLineCapacity; k += 8) {
     std::uint64_t chunk = 0;
-    std::memcpy(&chunk, bytes + from, sizeof chunk);
-    std::memcpy(bytes + to, &chunk, sizeof chunk);
+    std::memcpy(&chunk, from + k, sizeof chunk);
+    std::memcpy(to + k, &chunk, sizeof chunk);
   }
-  for (; n > 0; --n) bytes[to++] = bytes[from++];
+  for (; k < n; ++k) to[k] = from[k];
 }
 
 // Packs a line of at most 64 * W bytes, after doubling.
@@ -430,23 +433,26 @@ void replace_phrases(lineio::BoundedLine& line) {
   choose_all(found, choice, std::make_integer_sequence<int, kTableCount>{});
   if (choice.starts.empty()) return;
 
-  // Pairs are shorter than their phrases, so the line is rewritten in place.
+  // The packed line is built aside and copied back once.
+  std::array<std::uint8_t, 64 * W + 8> out;
   int to = 0;
   int from = 0;
   for (int w = 0; w < W; ++w) {
     for (std::uint64_t bits = choice.starts.word[w]; bits != 0; bits &= bits - 1) {
       const int start = w * 64 + std::countr_zero(bits);
-      if (to != from) move_down(bytes, to, from, start - from);
+      copy_run(&out[to], bytes + from, from, start - from);
       to += start - from;
       const int t = choice.table_at[start];
       const int n = kLongestPhrase - t;
-      bytes[to++] = static_cast<std::uint8_t>(dictionary::kFirstCodeByte + t);
-      bytes[to++] = dictionary::index_byte(number_at(found.row_at[start + n - 1], t));
+      out[to++] = static_cast<std::uint8_t>(dictionary::kFirstCodeByte + t);
+      out[to++] = dictionary::index_byte(number_at(found.row_at[start + n - 1], t));
       from = start + n;
     }
   }
-  move_down(bytes, to, from, length - from);
-  line.length = static_cast<std::uint8_t>(to + length - from);
+  copy_run(&out[to], bytes + from, from, length - from);
+  to += length - from;
+  std::memcpy(bytes, out.data(), static_cast<std::size_t>(to));
+  line.length = static_cast<std::uint8_t>(to);
 }
 
 }  // namespace
