@@ -7,12 +7,12 @@
 // number, which the program frame turns into the failure stop; while it is set, at_end,
 // read_line and write_line do nothing.
 //
-// Regular files are read and written in requests of many blocks at once, which nothing can
-// tell apart: reading a regular file has no effect on others, and before the program stops,
-// and before it reads from a pipe or a terminal, where it may wait, the whole blocks still
-// buffered for a file being written are handed over, so that the file holds what 128-byte
-// requests would have left in it. Pipes, terminals and devices see requests of 128 bytes, as
-// the text convention expects.
+// Regular files are read and written in requests of many blocks at once, and the files hold
+// what 128-byte requests would have left in them: reading a regular file affects no one else,
+// and the whole blocks buffered for a file being written are handed over before the program
+// stops and before it reads from a pipe or a terminal, where it may wait. (Ctrl-C at any other
+// moment may find up to 64 KiB fewer of them written.) Pipes, terminals and devices see
+// requests of 128 bytes, as the text convention expects.
 
 #ifndef LINEIO_TEXT_LINE_FILE_H_
 #define LINEIO_TEXT_LINE_FILE_H_
