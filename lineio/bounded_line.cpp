@@ -81,8 +81,9 @@ BoundedLine concat(const BoundedLine& a, const BoundedLine& b) {
 }
 
 void assign(BoundedLine& dest, const BoundedLine& src) {
+  const BoundedLine source = src;  // dest may be src
   dest.length = 0;
-  append(dest, src.bytes.data(), src.length);
+  append(dest, source.bytes.data(), source.length);
 }
 
 }  // namespace lineio

@@ -119,6 +119,9 @@ TEST(BoundedLine, AssignCutsAtTheDestinationsCapacity) {
   EXPECT_EQ(bytes_of(pair), "ab");
   assign(pair, line_of("z"));
   EXPECT_EQ(bytes_of(pair), "z");
+  BoundedLine same = line_of("hello");
+  assign(same, same);
+  EXPECT_EQ(bytes_of(same), "hello");
 }
 
 TEST(BoundedLine, FromByteHoldsAnyByte) {

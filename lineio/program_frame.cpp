@@ -60,6 +60,7 @@ void start_program() {
   catch_signal(SIGINT, on_interrupt);
   catch_signal(SIGQUIT, on_break);
   std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
 }
 
 void check_io(const char* file, int line) {

@@ -8,8 +8,9 @@
 // Break keys: SIGINT (Ctrl-C) ends the program at once with status 255 and no report.
 // SIGQUIT (Ctrl-Break) is noted and acted on only at the end, normal or failed: "^C" and a
 // line end go to standard error and the status is 255 instead of whatever was due. A signal
-// that the parent left ignored stays ignored. SIGXFSZ is ignored, so that a file-size limit
-// fails the write that meets it.
+// that the parent left ignored stays ignored. SIGXFSZ and SIGPIPE are ignored, so that a
+// file-size limit, or an output pipe that nobody reads any more, fails the write that meets
+// it and the program stops with a report.
 
 #ifndef LINEIO_PROGRAM_FRAME_H_
 #define LINEIO_PROGRAM_FRAME_H_

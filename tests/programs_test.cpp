@@ -1,10 +1,12 @@
 // The built programs, run in scratch folders: files in, files, reports and statuses out.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <regex>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +111,24 @@ TEST_F(ProgramsTest, FullDisk) {
   expect_report(pack(), 101, "pack/pack_main.cpp");  // at the second line
   write_file(path("q.q"), "");
   expect_success(pack());  // nothing to write, nothing lost
+}
+
+TEST_F(ProgramsTest, OutputPipeThatNobodyReadsAnyMore) {
+  // More packed bytes than a pipe holds (digits and capitals hold no phrase), and a reader
+  // that takes ten of them and goes: pack must meet the pipe without a reader.
+  std::string text;
+  while (text.size() < 100000) text += "0123456789 QWERTY 0123456789\r\n";
+  write_file(path("q.q"), text);
+  ASSERT_EQ(mkfifo(path("w.w").c_str(), 0600), 0);
+  std::thread reader([this] {
+    const int handle = open(path("w.w").c_str(), O_RDONLY);
+    char some[10];
+    EXPECT_EQ(read(handle, some, sizeof some), 10);
+    close(handle);
+  });
+  const RunResult result = pack();
+  reader.join();
+  expect_report(result, 162, "pack/pack_main.cpp");
 }
 
 TEST_F(ProgramsTest, RoundTripOfTheSample) {
