@@ -11,8 +11,10 @@
 // what 128-byte requests would have left in them: reading a regular file affects no one else,
 // and the whole blocks buffered for a file being written are handed over before the program
 // stops and before it reads from a pipe or a terminal, where it may wait. (Ctrl-C at any other
-// moment may find up to 64 KiB fewer of them written.) Pipes, terminals and devices see
-// requests of 128 bytes, as the text convention expects.
+// moment may find up to 64 KiB fewer of them written.) A write that fails in bulk is found
+// by the operation that hands the bulk over (a later write_line, the close, or a read from a
+// pipe), with the number that 128-byte requests would have met. Pipes, terminals and devices
+// see requests of 128 bytes, as the text convention expects.
 
 #ifndef LINEIO_TEXT_LINE_FILE_H_
 #define LINEIO_TEXT_LINE_FILE_H_
