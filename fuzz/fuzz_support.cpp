@@ -15,16 +15,6 @@ void print_hex(const char* label, std::string_view bytes) {
 
 }  // namespace
 
-lineio::BoundedLine line_with(std::string_view bytes, int capacity) {
-  lineio::BoundedLine line{.capacity = static_cast<std::uint8_t>(capacity)};
-  lineio::assign(line, lineio::line_of(bytes));
-  return line;
-}
-
-std::string bytes_of(const lineio::BoundedLine& line) {
-  return std::string(lineio::view(line));
-}
-
 void expect(bool condition, const char* what) {
   if (condition) return;
   std::fprintf(stderr, "fuzz check failed: %s\n", what);

@@ -11,11 +11,6 @@
 
 namespace fuzz_support {
 
-// A line of the given capacity holding the bytes, cut at the capacity.
-lineio::BoundedLine line_with(std::string_view bytes, int capacity);
-
-std::string bytes_of(const lineio::BoundedLine& line);
-
 // Reports what failed on standard error and aborts unless the condition holds.
 void expect(bool condition, const char* what);
 

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Method& method = (choice & 1) == 0 ? kPack : kUnpack;
   const std::string bytes = line_bytes(
       choice, std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1), method.capacity);
-  const lineio::BoundedLine line = fuzz_support::line_with(bytes, method.capacity);
+  const lineio::BoundedLine line = lineio::line_of(bytes, method.capacity);
   lineio::BoundedLine fast = line;
   lineio::BoundedLine literal = line;
   method.fast(fast);

@@ -31,10 +31,10 @@ bool no_capacity_cuts(std::string_view text) {
 
 void check_round_trip(std::string_view text) {
   if (!no_capacity_cuts(text)) return;
-  lineio::BoundedLine line = fuzz_support::line_with(text, pack::kLineCapacity);
+  lineio::BoundedLine line = lineio::line_of(text, pack::kLineCapacity);
   pack::pack_line(line);
   fuzz_support::expect(line.length <= unpack::kLineCapacity, "the packed line fits 160 bytes");
-  lineio::BoundedLine packed = fuzz_support::line_with(lineio::view(line), unpack::kLineCapacity);
+  lineio::BoundedLine packed = lineio::line_of(lineio::view(line), unpack::kLineCapacity);
   unpack::unpack_line(packed);
   fuzz_support::expect_equal(lineio::view(packed), text, text, "unpack_line(pack_line(text))");
 }

@@ -38,7 +38,7 @@ std::string expected_output(std::string_view input) {
     std::size_t end = text.find(static_cast<char>(lineio::kCarriageReturn), start);
     if (end == std::string_view::npos) end = text.size();
     lineio::BoundedLine restored_line =
-        fuzz_support::line_with(text.substr(start, end - start), unpack::kLineCapacity);
+        lineio::line_of(text.substr(start, end - start), unpack::kLineCapacity);
     unpack::unpack_line_literal(restored_line);
     output += lineio::view(restored_line);
     output += "\r\n";

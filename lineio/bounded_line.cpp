@@ -16,8 +16,8 @@ void append(BoundedLine& line, const std::uint8_t* bytes, int n) {
 
 }  // namespace
 
-BoundedLine line_of(std::string_view text) {
-  BoundedLine line;
+BoundedLine line_of(std::string_view text, int capacity) {
+  BoundedLine line{.capacity = static_cast<std::uint8_t>(capacity)};
   append(line, reinterpret_cast<const std::uint8_t*>(text.data()),
          static_cast<int>(std::min<std::size_t>(text.size(), kMaxLineCapacity)));
   return line;

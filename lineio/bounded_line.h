@@ -33,8 +33,8 @@ inline std::string_view view(const BoundedLine& line) {
   return {reinterpret_cast<const char*>(line.bytes.data()), line.length};
 }
 
-// A temporary of capacity 255 holding the text (cut at 255).
-BoundedLine line_of(std::string_view text);
+// A line of the given capacity holding the text, cut at the capacity.
+BoundedLine line_of(std::string_view text, int capacity = kMaxLineCapacity);
 
 // Position of the first occurrence of needle in line; 0 for none and for an empty needle.
 Position find(const BoundedLine& needle, const BoundedLine& line);

@@ -10,7 +10,6 @@ namespace lineio {
 namespace {
 
 using testing_support::bytes_of;
-using testing_support::line_with;
 using testing_support::repeat;
 
 TEST(BoundedLine, Find) {
@@ -73,7 +72,7 @@ TEST(BoundedLine, InsertAt) {
       {"abc", 4, 4, "abcX"},    {"", 1, 1, "X"},           {"abc", 2, 1, "XY"},
   };
   for (const Case& c : cases) {
-    BoundedLine line = line_with(c.line, c.capacity);
+    BoundedLine line = lineio::line_of(c.line, c.capacity);
     insert_at(line_of("XY"), line, static_cast<Position>(c.pos));
     EXPECT_EQ(bytes_of(line), c.expected)
         << "'" << c.line << "' capacity " << c.capacity << " position " << c.pos;

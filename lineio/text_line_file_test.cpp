@@ -16,7 +16,6 @@ namespace lineio {
 namespace {
 
 using testing_support::bytes_of;
-using testing_support::line_with;
 using testing_support::read_file;
 using testing_support::repeat;
 using testing_support::write_file;

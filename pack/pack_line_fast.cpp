@@ -188,7 +188,6 @@ struct Bits {
     for (int w = 0; w < W; ++w) any |= word[w];
     return any == 0;
   }
-  bool has(int p) const { return (word[p / 64] >> (p % 64) & 1) != 0; }
   void add(int p) { word[p / 64] |= std::uint64_t{1} << (p % 64); }
   // The n positions from p on, as the low bits of a number.
   unsigned run_at(int p, int n) const {

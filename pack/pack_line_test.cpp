@@ -13,11 +13,10 @@ namespace {
 
 using testing_support::bytes_of;
 using testing_support::hex;
-using testing_support::line_with;
 using testing_support::repeat;
 
 std::string packed(const std::string& text, void (*method)(lineio::BoundedLine&)) {
-  lineio::BoundedLine line = line_with(text, kLineCapacity);
+  lineio::BoundedLine line = lineio::line_of(text, kLineCapacity);
   method(line);
   return bytes_of(line);
 }

@@ -33,12 +33,6 @@ std::string bytes_of(const lineio::BoundedLine& line) {
   return std::string(lineio::view(line));
 }
 
-lineio::BoundedLine line_with(std::string_view bytes, int capacity) {
-  lineio::BoundedLine line{.capacity = static_cast<std::uint8_t>(capacity)};
-  lineio::assign(line, lineio::line_of(bytes));
-  return line;
-}
-
 std::string make_scratch_folder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "packtest.XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";

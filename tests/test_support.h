@@ -22,8 +22,6 @@ std::string repeat(char b, int n);
 
 std::string bytes_of(const lineio::BoundedLine& line);
 
-lineio::BoundedLine line_with(std::string_view bytes, int capacity);
-
 // A fresh empty folder under the system's temporary folder, removed by remove_tree.
 std::string make_scratch_folder();
 void remove_tree(const std::string& path);

@@ -13,11 +13,10 @@ namespace {
 
 using testing_support::bytes_of;
 using testing_support::hex;
-using testing_support::line_with;
 using testing_support::repeat;
 
 std::string unpacked(const std::string& bytes, void (*method)(lineio::BoundedLine&)) {
-  lineio::BoundedLine line = line_with(bytes, kLineCapacity);
+  lineio::BoundedLine line = lineio::line_of(bytes, kLineCapacity);
   method(line);
   return bytes_of(line);
 }
@@ -38,7 +37,7 @@ TEST(UnpackLine, DocumentedExamples) {
 }
 
 TEST(UnpackLine, ExpansionPastTheCapacityLosesTheEnd) {
-  lineio::BoundedLine line = line_with(repeat('a', 155) + "\xF9\x93", kLineCapacity);
+  lineio::BoundedLine line = lineio::line_of(repeat('a', 155) + "\xF9\x93", kLineCapacity);
   expand_pair(line, 0xF9, 156);
   EXPECT_EQ(bytes_of(line), repeat('a', 155) + " of t");
 }
