@@ -30,6 +30,9 @@ namespace lineio {
 inline constexpr int kBlockBytes = 128;
 // The request size for regular files: a whole number of blocks.
 inline constexpr int kBulkBytes = 512 * kBlockBytes;
+// Bytes that the buffer holds past its requests, so that a line handed out by take_line can
+// be read, and its room written, a line's storage and a word beyond its end.
+inline constexpr int kSpareBytes = kMaxLineCapacity + 8;
 
 inline constexpr std::uint8_t kCarriageReturn = 13;
 inline constexpr std::uint8_t kLineFeed = 10;
@@ -51,7 +54,7 @@ struct TextLineFile {
   int position = 0;           // reading: next byte to hand out; writing: next free byte
   int end = 0;                // reading: number of valid bytes
   int text_end = 0;           // reading: the first Ctrl-Z in the buffer, or end
-  std::array<std::uint8_t, kBulkBytes> buffer{};
+  std::array<std::uint8_t, kBulkBytes + kSpareBytes> buffer{};
 };
 
 void open_read(TextLineFile& file, const char* name);
@@ -62,6 +65,23 @@ bool at_end(TextLineFile& file);
 void read_line(TextLineFile& file, BoundedLine& line);
 void write_line(TextLineFile& file, const BoundedLine& line);
 void close(TextLineFile& file);
+
+// A line passed from one file to another where it lies in their buffers.
+struct LineTransfer {
+  const std::uint8_t* text;  // the line read; kSpareBytes bytes from here are readable
+  int length;
+  std::uint8_t* room;  // where the line to write goes; max_length + kSpareBytes are writable
+};
+
+// The fast way for a program that reads a line, turns it into another of at most max_length
+// bytes and writes that. When nothing has failed, the next line of from, its CR and the byte
+// after it are in its buffer, the line fits the capacity, and to has room for max_length bytes
+// and a line end without a request, take_line reads the line, hands it out and returns true;
+// put_line then writes the length bytes put in the room. The pair does exactly what at_end,
+// read_line and write_line would. Otherwise take_line changes nothing and returns false.
+bool take_line(TextLineFile& from, int capacity, TextLineFile& to, int max_length,
+               LineTransfer& transfer);
+void put_line(TextLineFile& to, int length);
 
 // Hands over the whole 128-byte blocks buffered for every file being written, leaving the
 // pending error number as it was: what 128-byte requests would have written before a stop.

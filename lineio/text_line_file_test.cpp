@@ -4,6 +4,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,8 +34,11 @@ class TextLineFileTest : public ::testing::Test {
   std::string path(const char* name) const { return folder_ + "/" + name; }
 
   // The lines a reader of the given capacity finds in a regular file holding bytes, or in a
-  // pipe that delivers them (where every load is of 128 bytes at most).
-  std::vector<std::string> lines_of(const std::string& bytes, int capacity, bool through_pipe) {
+  // pipe that delivers them (where every load is of 128 bytes at most). With take, the lines
+  // are also copied to a file, through take_line wherever it takes them; the copy must hold
+  // the lines found, each with its CR LF.
+  std::vector<std::string> lines_of(const std::string& bytes, int capacity, bool through_pipe,
+                                    bool take = false) {
     int ends[2] = {-1, -1};
     std::thread writer;
     std::string name = path("in");
@@ -52,12 +56,29 @@ class TextLineFileTest : public ::testing::Test {
     open_read(file, name.c_str());
     std::vector<std::string> lines;
     BoundedLine line{.capacity = static_cast<std::uint8_t>(capacity)};
-    while (!at_end(file) && lines.size() < 10000) {
-      read_line(file, line);
-      lines.push_back(bytes_of(line));
+    TextLineFile copy;
+    if (take) create_write(copy, path("copy").c_str());
+    std::string expected_copy;
+    while (lines.size() < 10000) {
+      LineTransfer transfer;
+      if (take && take_line(file, capacity, copy, capacity, transfer)) {
+        lines.emplace_back(reinterpret_cast<const char*>(transfer.text), transfer.length);
+        std::copy_n(transfer.text, transfer.length, transfer.room);
+        put_line(copy, transfer.length);
+      } else {
+        if (at_end(file)) break;
+        read_line(file, line);
+        lines.push_back(bytes_of(line));
+        if (take) write_line(copy, line);
+      }
+      expected_copy += lines.back() + "\r\n";
     }
     EXPECT_TRUE(at_end(file));
     close(file);
+    if (take) {
+      close(copy);
+      EXPECT_EQ(read_file(path("copy")), expected_copy);
+    }
     EXPECT_EQ(pending_error, 0);
     if (through_pipe) {
       // The reader may stop at a Ctrl-Z before the writer is done.
@@ -145,11 +166,37 @@ TEST_F(TextLineFileTest, ReadLine) {
       {"CR as the last byte of a bulk load", bulk_edge, 255, bulk_edge_lines},
   };
   for (const bool through_pipe : {false, true}) {
-    for (const Case& c : cases) {
-      EXPECT_EQ(lines_of(c.bytes, c.capacity, through_pipe), c.expected)
-          << c.name << (through_pipe ? " (pipe)" : " (regular file)");
+    for (const bool take : {false, true}) {
+      for (const Case& c : cases) {
+        EXPECT_EQ(lines_of(c.bytes, c.capacity, through_pipe, take), c.expected)
+            << c.name << (through_pipe ? " (pipe)" : " (regular file)")
+            << (take ? ", through take_line" : "");
+      }
     }
   }
+}
+
+TEST_F(TextLineFileTest, TakeLineRefusesWithoutChangingAnything) {
+  write_file(path("in"), "abc\r\n");
+  TextLineFile in;
+  TextLineFile out;
+  TextLineFile unopened;
+  open_read(in, path("in").c_str());
+  create_write(out, path("out").c_str());
+  ASSERT_FALSE(at_end(in));  // loads the buffer
+  LineTransfer transfer;
+  EXPECT_FALSE(take_line(in, 255, unopened, 255, transfer));
+  EXPECT_FALSE(take_line(out, 255, in, 255, transfer));
+  pending_error = 101;
+  EXPECT_FALSE(take_line(in, 255, out, 255, transfer));
+  pending_error = 0;
+  EXPECT_FALSE(take_line(in, 2, out, 255, transfer));  // longer than the capacity
+  BoundedLine line;
+  read_line(in, line);
+  EXPECT_EQ(bytes_of(line), "abc");
+  EXPECT_EQ(pending_error, 0);
+  close(in);
+  close(out);
 }
 
 TEST_F(TextLineFileTest, AtEndConsumesNothing) {

@@ -12,6 +12,8 @@
 #ifndef PACK_PACK_LINE_H_
 #define PACK_PACK_LINE_H_
 
+#include <cstdint>
+
 #include "lineio/bounded_line.h"
 
 namespace pack {
@@ -19,6 +21,11 @@ namespace pack {
 inline constexpr int kLineCapacity = 255;
 
 void pack_line(lineio::BoundedLine& line);
+
+// pack_line for a line given as length bytes (at most 255), readable as far as a line's
+// storage (255 bytes); writes the packed line to packed, which has room for 255 + 8 bytes,
+// and returns its length.
+int pack_bytes(const std::uint8_t* text, int length, std::uint8_t* packed);
 
 void pack_line_literal(lineio::BoundedLine& line);
 

@@ -233,21 +233,20 @@ void double_in_place(lineio::BoundedLine& line, int code_bytes) {
 }
 
 // Whether any byte of the line lies above 127, eight at a time: code bytes are rare in text.
-bool has_high_byte(const lineio::BoundedLine& line) {
-  const int length = line.length;
+bool has_high_byte(const std::uint8_t* bytes, int length) {
   int i = 0;
   std::uint64_t high = 0;
   for (; i + 8 <= length; i += 8) {
     std::uint64_t word = 0;
-    std::memcpy(&word, &line.bytes[static_cast<std::size_t>(i)], sizeof word);
+    std::memcpy(&word, bytes + i, sizeof word);
     high |= word;
   }
-  for (; i < length; ++i) high |= line.bytes[static_cast<std::size_t>(i)];
+  for (; i < length; ++i) high |= bytes[i];
   return (high & 0x8080808080808080) != 0;
 }
 
 void double_code_bytes_fast(lineio::BoundedLine& line) {
-  if (!has_high_byte(line)) return;
+  if (!has_high_byte(line.bytes.data(), line.length)) return;
   int code_bytes = 0;
   for (int i = 0; i < line.length; ++i) code_bytes += dictionary::is_code_byte(line.bytes[i]);
   if (code_bytes == 0) return;
@@ -389,12 +388,11 @@ inline void copy_run(std::uint8_t* to, const std::uint8_t* from, int from_positi
   for (; k < n; ++k) to[k] = from[k];
 }
 
-// Packs a line of at most 64 * W bytes, after doubling.
+// Packs the bytes of a line of at most 64 * W bytes, after doubling, into out, which has
+// room for the line and a word; returns the packed length. The bytes are readable as far as
+// a line's storage and a word.
 template <int W>
-void replace_phrases(lineio::BoundedLine& line) {
-  const int length = line.length;
-  std::uint8_t* bytes = line.bytes.data();
-
+int replace_phrases(const std::uint8_t* bytes, int length, std::uint8_t* out) {
   Found<W> found;
   std::array<std::uint8_t, 64 * W> mask_at;
   if (length < 32) {
@@ -430,10 +428,7 @@ void replace_phrases(lineio::BoundedLine& line) {
 
   Choice<W> choice;
   choose_all(found, choice, std::make_integer_sequence<int, kTableCount>{});
-  if (choice.starts.empty()) return;
 
-  // The packed line is built aside and copied back once.
-  std::array<std::uint8_t, 64 * W + 8> out;
   int to = 0;
   int from = 0;
   for (int w = 0; w < W; ++w) {
@@ -449,25 +444,41 @@ void replace_phrases(lineio::BoundedLine& line) {
     }
   }
   copy_run(&out[to], bytes + from, from, length - from);
-  to += length - from;
-  std::memcpy(bytes, out.data(), static_cast<std::size_t>(to));
-  line.length = static_cast<std::uint8_t>(to);
+  return to + length - from;
+}
+
+// Packs a line without code bytes.
+int pack_plain(const std::uint8_t* bytes, int length, std::uint8_t* out) {
+  if (length < dictionary::kShortestPhrase) {
+    copy_run(out, bytes, 0, length);
+    return length;
+  }
+  if (length <= 64) return replace_phrases<1>(bytes, length, out);
+  if (length <= 128) return replace_phrases<2>(bytes, length, out);
+  if (length <= 192) return replace_phrases<3>(bytes, length, out);
+  return replace_phrases<4>(bytes, length, out);
 }
 
 }  // namespace
 
 void pack_line(lineio::BoundedLine& line) {
   double_code_bytes_fast(line);
-  const int length = line.length;
-  if (length <= 64) {
-    if (length >= dictionary::kShortestPhrase) replace_phrases<1>(line);
-  } else if (length <= 128) {
-    replace_phrases<2>(line);
-  } else if (length <= 192) {
-    replace_phrases<3>(line);
-  } else {
-    replace_phrases<4>(line);
+  std::array<std::uint8_t, kLineCapacity + 8> out;
+  const int length = pack_plain(line.bytes.data(), line.length, out.data());
+  std::memcpy(line.bytes.data(), out.data(), static_cast<std::size_t>(length));
+  line.length = static_cast<std::uint8_t>(length);
+}
+
+int pack_bytes(const std::uint8_t* text, int length, std::uint8_t* packed) {
+  if (has_high_byte(text, length)) {
+    lineio::BoundedLine line{.capacity = kLineCapacity};
+    std::memcpy(line.bytes.data(), text, static_cast<std::size_t>(length));
+    line.length = static_cast<std::uint8_t>(length);
+    pack_line(line);
+    std::memcpy(packed, line.bytes.data(), line.length);
+    return line.length;
   }
+  return pack_plain(text, length, packed);
 }
 
 }  // namespace pack

@@ -1,5 +1,8 @@
 #include "pack/pack_line.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <random>
 #include <string>
 
@@ -25,7 +28,20 @@ struct Method {
   const char* name;
   void (*pack)(lineio::BoundedLine&);
 };
-const Method kMethods[] = {{"fast", pack_line}, {"literal", pack_line_literal}};
+// pack_bytes, as the programs call it: from bytes in a file buffer, whose storage goes on past
+// the line, to the room in another, whose bytes past the result must not matter.
+void pack_through_bytes(lineio::BoundedLine& line) {
+  std::array<std::uint8_t, lineio::kMaxLineCapacity + 8> text;
+  text.fill(0xFF);
+  std::copy_n(line.bytes.begin(), line.length, text.begin());
+  std::array<std::uint8_t, kLineCapacity + 8> room;
+  room.fill(0xFE);
+  line.length = static_cast<std::uint8_t>(pack_bytes(text.data(), line.length, room.data()));
+  std::copy_n(room.begin(), line.length, line.bytes.begin());
+}
+
+const Method kMethods[] = {
+    {"fast", pack_line}, {"bytes", pack_through_bytes}, {"literal", pack_line_literal}};
 
 TEST(PackLine, DocumentedExamples) {
   for (const Method& method : kMethods) {
@@ -37,8 +53,9 @@ TEST(PackLine, DocumentedExamples) {
 }
 
 void expect_same_as_literal(const std::string& text) {
-  ASSERT_EQ(hex(packed(text, pack_line)), hex(packed(text, pack_line_literal)))
-      << "text: " << hex(text);
+  const std::string literal = hex(packed(text, pack_line_literal));
+  ASSERT_EQ(hex(packed(text, pack_line)), literal) << "text: " << hex(text);
+  ASSERT_EQ(hex(packed(text, pack_through_bytes)), literal) << "text: " << hex(text);
 }
 
 // Full and nearly full lines whose last bytes are code bytes or the ends of phrases: where

@@ -21,6 +21,11 @@ int main() {
   create_write(packed, "w.w");
   check_io();
   for (;;) {
+    LineTransfer transfer;
+    if (take_line(source, line.capacity, packed, pack::kLineCapacity, transfer)) {
+      put_line(packed, pack::pack_bytes(transfer.text, transfer.length, transfer.room));
+      continue;
+    }
     const bool done = at_end(source);
     check_io();
     if (done) break;

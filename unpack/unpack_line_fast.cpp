@@ -38,13 +38,19 @@ constexpr PaddedPhrases make_padded_phrases() {
 
 inline constexpr PaddedPhrases kPadded = make_padded_phrases();
 
+// The six passes, for a line that may grow past the capacity.
+int unpack_by_passes(const std::uint8_t* bytes, int length, std::uint8_t* out) {
+  lineio::BoundedLine line{.capacity = kLineCapacity};
+  std::memcpy(line.bytes.data(), bytes, static_cast<std::size_t>(length));
+  line.length = static_cast<std::uint8_t>(length);
+  unpack_line_literal(line);
+  std::memcpy(out, line.bytes.data(), line.length);
+  return line.length;
+}
+
 }  // namespace
 
-void unpack_line(lineio::BoundedLine& line) {
-  const int length = line.length;
-  const std::uint8_t* bytes = line.bytes.data();
-  // Room for a whole word or phrase written at any length up to the capacity.
-  std::array<std::uint8_t, kLineCapacity + 2 * kLongestPhrase> out;
+int unpack_bytes(const std::uint8_t* bytes, int length, std::uint8_t* out) {
   // The length the line could reach in the six passes, if no doubled byte were reduced.
   int reach = length;
   int n = 0;
@@ -79,10 +85,7 @@ void unpack_line(lineio::BoundedLine& line) {
         const int table = b - dictionary::kFirstCodeByte;
         const int phrase_length = kLongestPhrase - table;
         reach += phrase_length - 2;
-        if (reach > kLineCapacity) {
-          unpack_line_literal(line);
-          return;
-        }
+        if (reach > kLineCapacity) return unpack_by_passes(bytes, length, out);
         std::memcpy(&out[n], kPadded.text[table][dictionary::phrase_number(next) - 1].data(),
                     kLongestPhrase);
         n += phrase_length;
@@ -93,8 +96,14 @@ void unpack_line(lineio::BoundedLine& line) {
     out[n++] = b;
     ++i;
   }
-  std::memcpy(line.bytes.data(), out.data(), static_cast<std::size_t>(n));
-  line.length = static_cast<std::uint8_t>(n);
+  return n;
+}
+
+void unpack_line(lineio::BoundedLine& line) {
+  std::array<std::uint8_t, kRestoredRoom> out;
+  const int length = unpack_bytes(line.bytes.data(), line.length, out.data());
+  std::memcpy(line.bytes.data(), out.data(), static_cast<std::size_t>(length));
+  line.length = static_cast<std::uint8_t>(length);
 }
 
 }  // namespace unpack

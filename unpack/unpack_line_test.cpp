@@ -1,5 +1,8 @@
 #include "unpack/unpack_line.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <random>
 #include <string>
 
@@ -25,7 +28,20 @@ struct Method {
   const char* name;
   void (*unpack)(lineio::BoundedLine&);
 };
-const Method kMethods[] = {{"fast", unpack_line}, {"literal", unpack_line_literal}};
+// unpack_bytes, as the programs call it: from bytes in a file buffer, whose storage goes on past
+// the line, to the room in another, whose bytes past the result must not matter.
+void unpack_through_bytes(lineio::BoundedLine& line) {
+  std::array<std::uint8_t, lineio::kMaxLineCapacity + 8> text;
+  text.fill(0xFF);
+  std::copy_n(line.bytes.begin(), line.length, text.begin());
+  std::array<std::uint8_t, kRestoredRoom> room;
+  room.fill(0xFE);
+  line.length = static_cast<std::uint8_t>(unpack_bytes(text.data(), line.length, room.data()));
+  std::copy_n(room.begin(), line.length, line.bytes.begin());
+}
+
+const Method kMethods[] = {
+    {"fast", unpack_line}, {"bytes", unpack_through_bytes}, {"literal", unpack_line_literal}};
 
 TEST(UnpackLine, DocumentedExamples) {
   for (const Method& method : kMethods) {
@@ -43,8 +59,9 @@ TEST(UnpackLine, ExpansionPastTheCapacityLosesTheEnd) {
 }
 
 void expect_same_as_literal(const std::string& bytes) {
-  ASSERT_EQ(hex(unpacked(bytes, unpack_line)), hex(unpacked(bytes, unpack_line_literal)))
-      << "packed: " << hex(bytes);
+  const std::string literal = hex(unpacked(bytes, unpack_line_literal));
+  ASSERT_EQ(hex(unpacked(bytes, unpack_line)), literal) << "packed: " << hex(bytes);
+  ASSERT_EQ(hex(unpacked(bytes, unpack_through_bytes)), literal) << "packed: " << hex(bytes);
 }
 
 // Lines whose restored length is at or around 160: a filler, then two items whose growth

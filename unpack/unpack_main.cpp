@@ -21,6 +21,11 @@ int main() {
   create_write(restored, "e.e");
   check_io();
   for (;;) {
+    LineTransfer transfer;
+    if (take_line(packed, line.capacity, restored, unpack::kLineCapacity, transfer)) {
+      put_line(restored, unpack::unpack_bytes(transfer.text, transfer.length, transfer.room));
+      continue;
+    }
     const bool done = at_end(packed);
     check_io();
     if (done) break;
