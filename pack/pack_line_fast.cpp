@@ -18,6 +18,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "dictionary/phrase_dictionary.h"
 #include "pack/pack_line.h"
 
@@ -388,6 +392,59 @@ inline void copy_run(std::uint8_t* to, const std::uint8_t* from, int from_positi
   for (; k < n; ++k) to[k] = from[k];
 }
 
+// Turns the masks of the positions into each table's set of phrase ends; only for the
+// tables that have a phrase in the line at all.
+template <int W>
+void gather_ends(std::array<std::uint8_t, 64 * W>& mask_at, int length,
+                 std::array<Bits<W>, kTableCount>& ends) {
+  for (Bits<W>& set : ends) set = {};
+#if defined(__SSE2__)
+  // Table t's bit moved to the top of each byte, sixteen positions at a time.
+  const int vectors = (length + 15) / 16;
+  std::fill(mask_at.begin() + length, mask_at.begin() + vectors * 16, 0);
+  __m128i masks[4 * W];  // NOLINT(modernize-avoid-c-arrays): std::array drops its alignment
+  __m128i any = _mm_setzero_si128();
+  for (int k = 0; k < vectors; ++k) {
+    masks[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&mask_at[16 * k]));
+    any = _mm_or_si128(any, masks[k]);
+  }
+  any = _mm_or_si128(any, _mm_srli_si128(any, 8));
+  any = _mm_or_si128(any, _mm_srli_si128(any, 4));
+  any = _mm_or_si128(any, _mm_srli_si128(any, 2));
+  any = _mm_or_si128(any, _mm_srli_si128(any, 1));
+  for (unsigned tables = _mm_cvtsi128_si32(any) & 0x3F; tables != 0; tables &= tables - 1) {
+    const int t = std::countr_zero(tables);
+    const __m128i shift = _mm_cvtsi32_si128(7 - t);
+    for (int k = 0; k < vectors; ++k) {
+      const auto bits =
+          static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_sll_epi16(masks[k], shift)));
+      ends[t].word[k / 4] |= bits << (16 * (k % 4));
+    }
+  }
+#else
+  // Each table's bit of eight masks at a time, gathered into eight bits of its set.
+  const int groups = (length + 7) / 8;
+  std::fill(mask_at.begin() + length, mask_at.begin() + groups * 8, 0);
+  std::array<std::uint64_t, 8 * W> masks;
+  std::memcpy(masks.data(), mask_at.data(), 8 * static_cast<std::size_t>(groups));
+  std::uint64_t present = 0;
+  for (int g = 0; g < groups; ++g) {
+    if (std::endian::native == std::endian::big) masks[g] = byte_swapped(masks[g]);
+    present |= masks[g];
+  }
+  present |= present >> 32;
+  present |= present >> 16;
+  present |= present >> 8;
+  for (std::uint64_t tables = present & 0x3F; tables != 0; tables &= tables - 1) {
+    const int t = std::countr_zero(tables);
+    for (int g = 0; g < groups; ++g) {
+      const std::uint64_t bits = ((masks[g] >> t) & 0x0101010101010101) * 0x0102040810204080 >> 56;
+      ends[t].word[g / 8] |= bits << (8 * (g % 8));
+    }
+  }
+#endif
+}
+
 // Packs the bytes of a line of at most 64 * W bytes, after doubling, into out, which has
 // room for the line and a word; returns the packed length. The bytes are readable as far as
 // a line's storage and a word.
@@ -402,29 +459,7 @@ int replace_phrases(const std::uint8_t* bytes, int length, std::uint8_t* out) {
   } else {
     scan<4>(bytes, length, found.row_at.data(), mask_at.data());
   }
-  std::fill(mask_at.begin() + length, mask_at.begin() + (length + 7) / 8 * 8, 0);
-
-  // Each table's bit of eight masks at a time, gathered into eight bits of its set; only
-  // for the tables that have a phrase in the line at all.
-  const int groups = (length + 7) / 8;
-  std::array<std::uint64_t, 8 * W> masks;
-  std::memcpy(masks.data(), mask_at.data(), 8 * static_cast<std::size_t>(groups));
-  std::uint64_t present = 0;
-  for (int g = 0; g < groups; ++g) {
-    if (std::endian::native == std::endian::big) masks[g] = byte_swapped(masks[g]);
-    present |= masks[g];
-  }
-  present |= present >> 32;
-  present |= present >> 16;
-  present |= present >> 8;
-  for (Bits<W>& ends : found.ends) ends = {};
-  for (std::uint64_t tables = present & 0x3F; tables != 0; tables &= tables - 1) {
-    const int t = std::countr_zero(tables);
-    for (int g = 0; g < groups; ++g) {
-      const std::uint64_t bits = ((masks[g] >> t) & 0x0101010101010101) * 0x0102040810204080 >> 56;
-      found.ends[t].word[g / 8] |= bits << (8 * (g % 8));
-    }
-  }
+  gather_ends(mask_at, length, found.ends);
 
   Choice<W> choice;
   choose_all(found, choice, std::make_integer_sequence<int, kTableCount>{});
