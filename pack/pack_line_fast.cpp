@@ -337,9 +337,12 @@ void choose(const Found<W>& found, Choice<W>& choice) {
   if (free.empty()) return;
 
   // A free occurrence that overlaps no other free one of its table is chosen whatever the
-  // order; the others compete by phrase number, then from the left.
-  const Bits<W> near = reach_back<kLength - 2>(free.down(1)) | reach_ahead<kLength - 2>(free.up(1));
-  const Bits<W> alone = free & ~near;
+  // order; the others compete by phrase number, then from the left. Each overlap has a first
+  // occurrence, and without one there are no rivals.
+  const Bits<W> first = free & reach_back<kLength - 2>(free.down(1));
+  Bits<W> rivals;
+  if (!first.empty()) rivals = first | (free & reach_ahead<kLength - 2>(first.up(1)));
+  const Bits<W> alone = free & ~rivals;
   choice.starts = choice.starts | alone;
   choice.taken = choice.taken | reach_ahead<kLength - 1>(alone);
   for (int w = 0; w < W; ++w) {
@@ -347,7 +350,6 @@ void choose(const Found<W>& found, Choice<W>& choice) {
       choice.table_at[w * 64 + std::countr_zero(bits)] = T;
     }
   }
-  const Bits<W> rivals = free & near;
   if (rivals.empty()) return;
 
   std::array<Occurrence, 64 * W> contest;
