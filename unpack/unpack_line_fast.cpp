@@ -56,23 +56,19 @@ int unpack_bytes(const std::uint8_t* bytes, int length, std::uint8_t* out) {
   int n = 0;
   int i = 0;
   while (i < length) {
-    // Bytes below 128 stand for themselves: take them a word at a time.
-    if (i + 8 <= length) {
-      std::uint64_t word = 0;
-      std::memcpy(&word, bytes + i, sizeof word);
-      std::memcpy(&out[n], &word, sizeof word);
-      const std::uint64_t high = word & 0x8080808080808080;
-      if (high == 0) {
-        n += 8;
-        i += 8;
-        continue;
-      }
-      const int plain = (std::endian::native == std::endian::little ? std::countr_zero(high)
-                                                                    : std::countl_zero(high)) /
-                        8;
-      n += plain;
-      i += plain;
-    }
+    // Bytes below 128 stand for themselves: take them a word at a time, the line being
+    // readable a word past its end.
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes + i, sizeof word);
+    std::memcpy(&out[n], &word, sizeof word);
+    const std::uint64_t high = word & 0x8080808080808080;
+    const int plain = high == 0                                    ? 8
+                      : std::endian::native == std::endian::little ? std::countr_zero(high) / 8
+                                                                   : std::countl_zero(high) / 8;
+    if (plain >= length - i) return n + length - i;
+    n += plain;
+    i += plain;
+    if (plain == 8) continue;
     const std::uint8_t b = bytes[i];
     if (dictionary::is_code_byte(b) && i + 1 < length) {
       const std::uint8_t next = bytes[i + 1];
