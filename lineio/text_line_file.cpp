@@ -103,22 +103,6 @@ void open_file(TextLineFile& file, const char* name, FileMode mode) {
   }
 }
 
-// Most lines lie in the buffer with their CR and the byte after it, and one search finds
-// them: gives the length of such a line and the position after its end.
-inline bool buffered_line(const TextLineFile& file, int capacity, int& length, int& next) {
-  if (file.position >= file.text_end) return false;
-  const std::uint8_t* from = &file.buffer[static_cast<std::size_t>(file.position)];
-  const int limit = std::min(file.text_end - file.position, capacity);
-  const void* cr = std::memchr(from, kCarriageReturn, static_cast<std::size_t>(limit));
-  if (cr == nullptr) return false;
-  length = static_cast<int>(static_cast<const std::uint8_t*>(cr) - from);
-  const int after = file.position + length + 1;
-  if (after >= file.end) return false;
-  // A Ctrl-Z at text_end is no LF, so it stays unread.
-  next = after + (file.buffer[static_cast<std::size_t>(after)] == kLineFeed);
-  return true;
-}
-
 }  // namespace
 
 void open_read(TextLineFile& file, const char* name) {
@@ -200,27 +184,6 @@ void write_line(TextLineFile& file, const BoundedLine& line) {
   if (pending_error != 0) return;
   static constexpr std::uint8_t kLineEnd[] = {kCarriageReturn, kLineFeed};
   put_bytes(file, kLineEnd, 2);
-}
-
-bool take_line(TextLineFile& from, int capacity, TextLineFile& to, int max_length,
-               LineTransfer& transfer) {
-  if (pending_error != 0 || from.mode != FileMode::reading || to.mode != FileMode::writing ||
-      to.position + max_length + 2 >= to.request) {
-    return false;
-  }
-  int next = 0;
-  if (!buffered_line(from, capacity, transfer.length, next)) return false;
-  transfer.text = &from.buffer[static_cast<std::size_t>(from.position)];
-  transfer.room = &to.buffer[static_cast<std::size_t>(to.position)];
-  from.position = next;
-  return true;
-}
-
-void put_line(TextLineFile& to, int length) {
-  std::uint8_t* end = &to.buffer[static_cast<std::size_t>(to.position + length)];
-  end[0] = kCarriageReturn;
-  end[1] = kLineFeed;
-  to.position += length + 2;
 }
 
 void close(TextLineFile& file) {

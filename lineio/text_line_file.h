@@ -19,8 +19,10 @@
 #ifndef LINEIO_TEXT_LINE_FILE_H_
 #define LINEIO_TEXT_LINE_FILE_H_
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "lineio/bounded_line.h"
 #include "lineio/host_file.h"
@@ -73,15 +75,49 @@ struct LineTransfer {
   std::uint8_t* room;  // where the line to write goes; max_length + kSpareBytes are writable
 };
 
+// Most lines lie in the buffer with their CR and the byte after it, and one search finds
+// them: gives the length of such a line and the position after its end. (In the header, so
+// that read_line and take_line share it and the per-line calls below inline.)
+inline bool buffered_line(const TextLineFile& file, int capacity, int& length, int& next) {
+  if (file.position >= file.text_end) return false;
+  const std::uint8_t* from = &file.buffer[static_cast<std::size_t>(file.position)];
+  const int limit = std::min(file.text_end - file.position, capacity);
+  const void* cr = std::memchr(from, kCarriageReturn, static_cast<std::size_t>(limit));
+  if (cr == nullptr) return false;
+  length = static_cast<int>(static_cast<const std::uint8_t*>(cr) - from);
+  const int after = file.position + length + 1;
+  if (after >= file.end) return false;
+  // A Ctrl-Z at text_end is no LF, so it stays unread.
+  next = after + (file.buffer[static_cast<std::size_t>(after)] == kLineFeed);
+  return true;
+}
+
 // The fast way for a program that reads a line, turns it into another of at most max_length
 // bytes and writes that. When nothing has failed, the next line of from, its CR and the byte
 // after it are in its buffer, the line fits the capacity, and to has room for max_length bytes
 // and a line end without a request, take_line reads the line, hands it out and returns true;
 // put_line then writes the length bytes put in the room. The pair does exactly what at_end,
 // read_line and write_line would. Otherwise take_line changes nothing and returns false.
-bool take_line(TextLineFile& from, int capacity, TextLineFile& to, int max_length,
-               LineTransfer& transfer);
-void put_line(TextLineFile& to, int length);
+inline bool take_line(TextLineFile& from, int capacity, TextLineFile& to, int max_length,
+                      LineTransfer& transfer) {
+  if (pending_error != 0 || from.mode != FileMode::reading || to.mode != FileMode::writing ||
+      to.position + max_length + 2 >= to.request) {
+    return false;
+  }
+  int next = 0;
+  if (!buffered_line(from, capacity, transfer.length, next)) return false;
+  transfer.text = &from.buffer[static_cast<std::size_t>(from.position)];
+  transfer.room = &to.buffer[static_cast<std::size_t>(to.position)];
+  from.position = next;
+  return true;
+}
+
+inline void put_line(TextLineFile& to, int length) {
+  std::uint8_t* end = &to.buffer[static_cast<std::size_t>(to.position + length)];
+  end[0] = kCarriageReturn;
+  end[1] = kLineFeed;
+  to.position += length + 2;
+}
 
 // Hands over the whole 128-byte blocks buffered for every file being written, leaving the
 // pending error number as it was: what 128-byte requests would have written before a stop.
