@@ -381,17 +381,14 @@ void choose_all(const Found<W>& found, Choice<W>& choice,
   (choose<W, T>(found, choice), ...);
 }
 
-// Copies n bytes of a line to a buffer with 8 bytes to spare, a word at a time as far as the
-// line's storage allows; the last word may carry bytes beyond the n, which later writes
-// replace.
-inline void copy_run(std::uint8_t* to, const std::uint8_t* from, int from_position, int n) {
-  int k = 0;
-  for (; k < n && from_position + k + 8 <= lineio::kMaxLineCapacity; k += 8) {
+// Copies n bytes of a line a word at a time; the line is readable, and the buffer written,
+// a word past the n. The last word may carry bytes beyond the n, which later writes replace.
+inline void copy_run(std::uint8_t* to, const std::uint8_t* from, int n) {
+  for (int k = 0; k < n; k += 8) {
     std::uint64_t chunk = 0;
     std::memcpy(&chunk, from + k, sizeof chunk);
     std::memcpy(to + k, &chunk, sizeof chunk);
   }
-  for (; k < n; ++k) to[k] = from[k];
 }
 
 // Turns the masks of the positions into each table's set of phrase ends; only for the
@@ -448,8 +445,8 @@ void gather_ends(std::array<std::uint8_t, 64 * W>& mask_at, int length,
 }
 
 // Packs the bytes of a line of at most 64 * W bytes, after doubling, into out, which has
-// room for the line and a word; returns the packed length. The bytes are readable as far as
-// a line's storage and a word.
+// room for the line and a word; returns the packed length. The bytes are readable a word
+// past the line.
 template <int W>
 int replace_phrases(const std::uint8_t* bytes, int length, std::uint8_t* out) {
   Found<W> found;
@@ -471,7 +468,7 @@ int replace_phrases(const std::uint8_t* bytes, int length, std::uint8_t* out) {
   for (int w = 0; w < W; ++w) {
     for (std::uint64_t bits = choice.starts.word[w]; bits != 0; bits &= bits - 1) {
       const int start = w * 64 + std::countr_zero(bits);
-      copy_run(&out[to], bytes + from, from, start - from);
+      copy_run(&out[to], bytes + from, start - from);
       to += start - from;
       const int t = choice.table_at[start];
       const int n = kLongestPhrase - t;
@@ -480,14 +477,14 @@ int replace_phrases(const std::uint8_t* bytes, int length, std::uint8_t* out) {
       from = start + n;
     }
   }
-  copy_run(&out[to], bytes + from, from, length - from);
+  copy_run(&out[to], bytes + from, length - from);
   return to + length - from;
 }
 
 // Packs a line without code bytes.
 int pack_plain(const std::uint8_t* bytes, int length, std::uint8_t* out) {
   if (length < dictionary::kShortestPhrase) {
-    copy_run(out, bytes, 0, length);
+    copy_run(out, bytes, length);
     return length;
   }
   if (length <= 64) return replace_phrases<1>(bytes, length, out);
@@ -500,8 +497,11 @@ int pack_plain(const std::uint8_t* bytes, int length, std::uint8_t* out) {
 
 void pack_line(lineio::BoundedLine& line) {
   double_code_bytes_fast(line);
+  // The packer reads and writes a word past the line.
+  std::array<std::uint8_t, kLineCapacity + 8> text;
+  std::memcpy(text.data(), line.bytes.data(), line.length);
   std::array<std::uint8_t, kLineCapacity + 8> out;
-  const int length = pack_plain(line.bytes.data(), line.length, out.data());
+  const int length = pack_plain(text.data(), line.length, out.data());
   std::memcpy(line.bytes.data(), out.data(), static_cast<std::size_t>(length));
   line.length = static_cast<std::uint8_t>(length);
 }
