@@ -193,6 +193,7 @@ struct Bits {
     return any == 0;
   }
   void add(int p) { word[p / 64] |= std::uint64_t{1} << (p % 64); }
+  int at(int p) const { return static_cast<int>(word[p / 64] >> (p % 64) & 1); }
   // The n positions from p on, as the low bits of a number.
   unsigned run_at(int p, int n) const {
     std::uint64_t v = word[p / 64] >> (p % 64);
@@ -320,12 +321,25 @@ struct Found {
   std::array<std::uint16_t, 64 * W> row_at;
 };
 
-// The phrases chosen so far: their starts, their bytes, and the table of each start.
+// The phrases chosen so far: their starts, their bytes, and the table of each start, as the
+// three bits of its number, each a set of starts.
 template <int W>
 struct Choice {
   Bits<W> starts;
   Bits<W> taken;
-  std::array<std::uint8_t, 64 * W> table_at;
+  std::array<Bits<W>, 3> table_bit;
+
+  template <int T>
+  void add(const Bits<W>& chosen) {
+    static_assert(kTableCount <= 8);
+    starts = starts | chosen;
+    if constexpr ((T & 1) != 0) table_bit[0] = table_bit[0] | chosen;
+    if constexpr ((T & 2) != 0) table_bit[1] = table_bit[1] | chosen;
+    if constexpr ((T & 4) != 0) table_bit[2] = table_bit[2] | chosen;
+  }
+  int table_at(int start) const {
+    return table_bit[0].at(start) | table_bit[1].at(start) << 1 | table_bit[2].at(start) << 2;
+  }
 };
 
 // Chooses the occurrences of table T, given the bytes that longer phrases already took.
@@ -343,13 +357,8 @@ void choose(const Found<W>& found, Choice<W>& choice) {
   Bits<W> rivals;
   if (!first.empty()) rivals = first | (free & reach_ahead<kLength - 2>(first.up(1)));
   const Bits<W> alone = free & ~rivals;
-  choice.starts = choice.starts | alone;
+  choice.template add<T>(alone);
   choice.taken = choice.taken | reach_ahead<kLength - 1>(alone);
-  for (int w = 0; w < W; ++w) {
-    for (std::uint64_t bits = alone.word[w]; bits != 0; bits &= bits - 1) {
-      choice.table_at[w * 64 + std::countr_zero(bits)] = T;
-    }
-  }
   if (rivals.empty()) return;
 
   std::array<Occurrence, 64 * W> contest;
@@ -369,9 +378,8 @@ void choose(const Found<W>& found, Choice<W>& choice) {
     if (choice.taken.run_at(start, kLength) != 0) continue;
     Bits<W> one;
     one.add(start);
-    choice.starts = choice.starts | one;
+    choice.template add<T>(one);
     choice.taken = choice.taken | reach_ahead<kLength - 1>(one);
-    choice.table_at[start] = T;
   }
 }
 
@@ -384,7 +392,11 @@ void choose_all(const Found<W>& found, Choice<W>& choice,
 // Copies n bytes of a line a word at a time; the line is readable, and the buffer written,
 // a word past the n. The last word may carry bytes beyond the n, which later writes replace.
 inline void copy_run(std::uint8_t* to, const std::uint8_t* from, int n) {
-  for (int k = 0; k < n; k += 8) {
+  // Most runs between phrases are short: the first word goes whatever the n.
+  std::uint64_t first = 0;
+  std::memcpy(&first, from, sizeof first);
+  std::memcpy(to, &first, sizeof first);
+  for (int k = 8; k < n; k += 8) {
     std::uint64_t chunk = 0;
     std::memcpy(&chunk, from + k, sizeof chunk);
     std::memcpy(to + k, &chunk, sizeof chunk);
@@ -470,7 +482,7 @@ int replace_phrases(const std::uint8_t* bytes, int length, std::uint8_t* out) {
       const int start = w * 64 + std::countr_zero(bits);
       copy_run(&out[to], bytes + from, start - from);
       to += start - from;
-      const int t = choice.table_at[start];
+      const int t = choice.table_at(start);
       const int n = kLongestPhrase - t;
       out[to++] = static_cast<std::uint8_t>(dictionary::kFirstCodeByte + t);
       out[to++] = dictionary::index_byte(number_at(found.row_at[start + n - 1], t));
