@@ -7,6 +7,8 @@
 //                 value of bits 2 to 5 (0 to 15): full and nearly full lines, where doubling
 //                 and expansion meet the capacity, are then easy to reach
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,15 +23,28 @@ namespace {
 
 struct Method {
   const char* what;
+  const char* what_bytes;
   int capacity;
   void (*fast)(lineio::BoundedLine&);
   void (*literal)(lineio::BoundedLine&);
+  int (*bytes)(const std::uint8_t*, int, std::uint8_t*);
 };
 
-const Method kPack{"pack_line equals pack_line_literal", pack::kLineCapacity, pack::pack_line,
-                   pack::pack_line_literal};
-const Method kUnpack{"unpack_line equals unpack_line_literal", unpack::kLineCapacity,
-                     unpack::unpack_line, unpack::unpack_line_literal};
+const Method kPack{"pack_line equals pack_line_literal",
+                   "pack_bytes equals pack_line_literal",
+                   pack::kLineCapacity,
+                   pack::pack_line,
+                   pack::pack_line_literal,
+                   pack::pack_bytes};
+const Method kUnpack{"unpack_line equals unpack_line_literal",
+                     "unpack_bytes equals unpack_line_literal",
+                     unpack::kLineCapacity,
+                     unpack::unpack_line,
+                     unpack::unpack_line_literal,
+                     unpack::unpack_bytes};
+
+// The largest room either method writes to, and the bytes read past a line.
+constexpr int kRoom = lineio::kMaxLineCapacity + 8;
 
 std::string line_bytes(std::uint8_t choice, std::string_view rest, int capacity) {
   if ((choice & 2) == 0 || rest.empty()) return std::string(rest);
@@ -55,5 +70,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   method.literal(literal);
   fuzz_support::expect_equal(lineio::view(fast), lineio::view(literal), lineio::view(line),
                              method.what);
+
+  // As the programs call it: from a line readable past its end into a room of its own.
+  std::array<std::uint8_t, kRoom> text{};
+  std::copy_n(line.bytes.begin(), line.length, text.begin());
+  std::array<std::uint8_t, kRoom> room{};
+  const int length = method.bytes(text.data(), line.length, room.data());
+  const std::string_view from_bytes(reinterpret_cast<const char*>(room.data()),
+                                    static_cast<std::size_t>(length));
+  fuzz_support::expect_equal(from_bytes, lineio::view(literal), lineio::view(line),
+                             method.what_bytes);
   return 0;
 }

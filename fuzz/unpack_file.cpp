@@ -91,6 +91,14 @@ void unpack_file(const std::string& input, std::size_t size, const std::string& 
   lineio::create_write(restored, output.c_str());
   expect_no_error("create_write");
   for (std::size_t lines = 0;; ++lines) {
+    lineio::LineTransfer transfer;
+    if (lineio::take_line(packed, line.capacity, restored, unpack::kLineCapacity, transfer)) {
+      expect(lines < size, "each line takes a byte from the input");
+      const int length = unpack::unpack_bytes(transfer.text, transfer.length, transfer.room);
+      expect(length <= unpack::kLineCapacity, "unpack_bytes keeps at most 160 bytes");
+      lineio::put_line(restored, length);
+      continue;
+    }
     const bool done = lineio::at_end(packed);
     expect_no_error("at_end");
     if (done) break;

@@ -262,12 +262,6 @@ void double_code_bytes_fast(lineio::BoundedLine& line) {
   }
 }
 
-constexpr std::uint64_t byte_swapped(std::uint64_t x) {
-  std::uint64_t r = 0;
-  for (int k = 0; k < 8; ++k) r |= (x >> (8 * k) & 0xFF) << (8 * (7 - k));
-  return r;
-}
-
 // An occurrence to be ordered: its phrase number in the high byte, its start in the low.
 using Occurrence = std::uint16_t;
 
@@ -433,6 +427,11 @@ void gather_ends(std::array<std::uint8_t, 64 * W>& mask_at, int length,
     }
   }
 #else
+  constexpr auto byte_swapped = [](std::uint64_t x) {
+    std::uint64_t r = 0;
+    for (int k = 0; k < 8; ++k) r |= (x >> (8 * k) & 0xFF) << (8 * (7 - k));
+    return r;
+  };
   // Each table's bit of eight masks at a time, gathered into eight bits of its set.
   const int groups = (length + 7) / 8;
   std::fill(mask_at.begin() + length, mask_at.begin() + groups * 8, 0);
