@@ -1,6 +1,7 @@
 #include "lineio/bounded_line.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace lineio {
 
@@ -84,6 +85,16 @@ void assign(BoundedLine& dest, const BoundedLine& src) {
   const BoundedLine source = src;  // dest may be src
   dest.length = 0;
   append(dest, source.bytes.data(), source.length);
+}
+
+int apply_to_bytes(void (*operation)(BoundedLine&), int capacity, const std::uint8_t* bytes,
+                   int length, std::uint8_t* out) {
+  BoundedLine line{.capacity = static_cast<std::uint8_t>(capacity)};
+  std::memcpy(line.bytes.data(), bytes, static_cast<std::size_t>(length));
+  line.length = static_cast<std::uint8_t>(length);
+  operation(line);
+  std::memcpy(out, line.bytes.data(), line.length);
+  return line.length;
 }
 
 }  // namespace lineio

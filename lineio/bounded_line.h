@@ -57,6 +57,11 @@ BoundedLine concat(const BoundedLine& a, const BoundedLine& b);
 // dest takes as much of src as its capacity holds.
 void assign(BoundedLine& dest, const BoundedLine& src);
 
+// Runs a line operation on length bytes (at most the capacity) as a line of that capacity,
+// and writes the resulting line to out; returns its length.
+int apply_to_bytes(void (*operation)(BoundedLine&), int capacity, const std::uint8_t* bytes,
+                   int length, std::uint8_t* out);
+
 }  // namespace lineio
 
 #endif  // LINEIO_BOUNDED_LINE_H_

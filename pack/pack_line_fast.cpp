@@ -518,14 +518,9 @@ void pack_line(lineio::BoundedLine& line) {
 }
 
 int pack_bytes(const std::uint8_t* text, int length, std::uint8_t* packed) {
-  if (has_high_byte(text, length)) {
-    lineio::BoundedLine line{.capacity = kLineCapacity};
-    std::memcpy(line.bytes.data(), text, static_cast<std::size_t>(length));
-    line.length = static_cast<std::uint8_t>(length);
-    pack_line(line);
-    std::memcpy(packed, line.bytes.data(), line.length);
-    return line.length;
-  }
+  // Code bytes are doubled in the line, where the capacity may cut it.
+  if (has_high_byte(text, length))
+    return lineio::apply_to_bytes(pack_line, kLineCapacity, text, length, packed);
   return pack_plain(text, length, packed);
 }
 

@@ -38,16 +38,6 @@ constexpr PaddedPhrases make_padded_phrases() {
 
 inline constexpr PaddedPhrases kPadded = make_padded_phrases();
 
-// The six passes, for a line that may grow past the capacity.
-int unpack_by_passes(const std::uint8_t* bytes, int length, std::uint8_t* out) {
-  lineio::BoundedLine line{.capacity = kLineCapacity};
-  std::memcpy(line.bytes.data(), bytes, static_cast<std::size_t>(length));
-  line.length = static_cast<std::uint8_t>(length);
-  unpack_line_literal(line);
-  std::memcpy(out, line.bytes.data(), line.length);
-  return line.length;
-}
-
 }  // namespace
 
 int unpack_bytes(const std::uint8_t* bytes, int length, std::uint8_t* out) {
@@ -81,7 +71,10 @@ int unpack_bytes(const std::uint8_t* bytes, int length, std::uint8_t* out) {
         const int table = b - dictionary::kFirstCodeByte;
         const int phrase_length = kLongestPhrase - table;
         reach += phrase_length - 2;
-        if (reach > kLineCapacity) return unpack_by_passes(bytes, length, out);
+        if (reach > kLineCapacity) {
+          // The six passes, for a line that may grow past the capacity.
+          return lineio::apply_to_bytes(unpack_line_literal, kLineCapacity, bytes, length, out);
+        }
         std::memcpy(&out[n], kPadded.text[table][dictionary::phrase_number(next) - 1].data(),
                     kLongestPhrase);
         n += phrase_length;
