@@ -27,9 +27,9 @@ void unpack_line(lineio::BoundedLine& line);
 inline constexpr int kRestoredRoom = kLineCapacity + 2 * 8;
 
 // unpack_line for a line given as length bytes (at most 160), readable for 8 bytes past
-// its end; writes the restored line to restored, which has room for kRestoredRoom bytes,
-// and returns its length.
-int unpack_bytes(const std::uint8_t* packed, int length, std::uint8_t* restored);
+// its end; writes the restored line to out, which has room for kRestoredRoom bytes, and
+// returns its length.
+int unpack_bytes(const std::uint8_t* bytes, int length, std::uint8_t* out);
 
 void unpack_line_literal(lineio::BoundedLine& line);
 
