@@ -237,21 +237,27 @@ void double_in_place(lineio::BoundedLine& line, int code_bytes) {
   }
 }
 
-// Whether any byte of the line lies above 127, eight at a time: code bytes are rare in text.
+// Whether any byte of the line lies above 127, eight at a time (code bytes are rare in
+// text); the line is readable a word past its end.
 bool has_high_byte(const std::uint8_t* bytes, int length) {
-  int i = 0;
   std::uint64_t high = 0;
+  int i = 0;
   for (; i + 8 <= length; i += 8) {
     std::uint64_t word = 0;
     std::memcpy(&word, bytes + i, sizeof word);
     high |= word;
   }
-  for (; i < length; ++i) high |= bytes[i];
+  if (i < length) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes + i, sizeof word);
+    const int outside = 8 * (8 - (length - i));  // bits of the bytes past the end
+    high |= std::endian::native == std::endian::little ? word << outside : word >> outside;
+  }
   return (high & 0x8080808080808080) != 0;
 }
 
+// Doubles the code bytes of a line that has bytes above 127.
 void double_code_bytes_fast(lineio::BoundedLine& line) {
-  if (!has_high_byte(line.bytes.data(), line.length)) return;
   int code_bytes = 0;
   for (int i = 0; i < line.length; ++i) code_bytes += dictionary::is_code_byte(line.bytes[i]);
   if (code_bytes == 0) return;
@@ -311,8 +317,9 @@ void scan(const std::uint8_t* bytes, int length, std::uint16_t* row_at, std::uin
 // What the scan found: for each table, the positions where one of its phrases ends.
 template <int W>
 struct Found {
-  std::array<Bits<W>, kTableCount> ends;
-  std::array<std::uint16_t, 64 * W> row_at;
+  unsigned tables = 0;                       // the tables with a phrase in the line
+  std::array<Bits<W>, kTableCount> ends;     // set for those tables only
+  std::array<std::uint16_t, 64 * W> row_at;  // the automaton's row after each byte
 };
 
 // The phrases chosen so far: their starts, their bytes, and the table of each start, as the
@@ -340,7 +347,7 @@ struct Choice {
 template <int W, int T>
 void choose(const Found<W>& found, Choice<W>& choice) {
   constexpr int kLength = kLongestPhrase - T;
-  if (found.ends[T].empty()) return;
+  if ((found.tables >> T & 1) == 0) return;
   const Bits<W> free = found.ends[T].down(kLength - 1) & ~reach_back<kLength - 1>(choice.taken);
   if (free.empty()) return;
 
@@ -397,16 +404,15 @@ inline void copy_run(std::uint8_t* to, const std::uint8_t* from, int n) {
   }
 }
 
-// Turns the masks of the positions into each table's set of phrase ends; only for the
-// tables that have a phrase in the line at all.
+// Turns the masks of the positions into each table's set of phrase ends, for the tables
+// that have a phrase in the line at all; returns those tables.
 template <int W>
-void gather_ends(std::array<std::uint8_t, 64 * W>& mask_at, int length,
-                 std::array<Bits<W>, kTableCount>& ends) {
-  for (Bits<W>& set : ends) set = {};
+unsigned gather_ends(std::array<std::uint8_t, 64 * W + 16>& mask_at, int length,
+                     std::array<Bits<W>, kTableCount>& ends) {
 #if defined(__SSE2__)
   // Table t's bit moved to the top of each byte, sixteen positions at a time.
   const int vectors = (length + 15) / 16;
-  std::fill(mask_at.begin() + length, mask_at.begin() + vectors * 16, 0);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&mask_at[length]), _mm_setzero_si128());
   __m128i masks[4 * W];  // NOLINT(modernize-avoid-c-arrays): std::array drops its alignment
   __m128i any = _mm_setzero_si128();
   for (int k = 0; k < vectors; ++k) {
@@ -417,15 +423,18 @@ void gather_ends(std::array<std::uint8_t, 64 * W>& mask_at, int length,
   any = _mm_or_si128(any, _mm_srli_si128(any, 4));
   any = _mm_or_si128(any, _mm_srli_si128(any, 2));
   any = _mm_or_si128(any, _mm_srli_si128(any, 1));
-  for (unsigned tables = _mm_cvtsi128_si32(any) & 0x3F; tables != 0; tables &= tables - 1) {
+  const unsigned present = static_cast<unsigned>(_mm_cvtsi128_si32(any)) & 0x3F;
+  for (unsigned tables = present; tables != 0; tables &= tables - 1) {
     const int t = std::countr_zero(tables);
     const __m128i shift = _mm_cvtsi32_si128(7 - t);
+    ends[t] = {};
     for (int k = 0; k < vectors; ++k) {
       const auto bits =
           static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_sll_epi16(masks[k], shift)));
       ends[t].word[k / 4] |= bits << (16 * (k % 4));
     }
   }
+  return present;
 #else
   constexpr auto byte_swapped = [](std::uint64_t x) {
     std::uint64_t r = 0;
@@ -434,7 +443,7 @@ void gather_ends(std::array<std::uint8_t, 64 * W>& mask_at, int length,
   };
   // Each table's bit of eight masks at a time, gathered into eight bits of its set.
   const int groups = (length + 7) / 8;
-  std::fill(mask_at.begin() + length, mask_at.begin() + groups * 8, 0);
+  std::memset(&mask_at[length], 0, 8);
   std::array<std::uint64_t, 8 * W> masks;
   std::memcpy(masks.data(), mask_at.data(), 8 * static_cast<std::size_t>(groups));
   std::uint64_t present = 0;
@@ -445,13 +454,16 @@ void gather_ends(std::array<std::uint8_t, 64 * W>& mask_at, int length,
   present |= present >> 32;
   present |= present >> 16;
   present |= present >> 8;
-  for (std::uint64_t tables = present & 0x3F; tables != 0; tables &= tables - 1) {
+  present &= 0x3F;
+  for (std::uint64_t tables = present; tables != 0; tables &= tables - 1) {
     const int t = std::countr_zero(tables);
+    ends[t] = {};
     for (int g = 0; g < groups; ++g) {
       const std::uint64_t bits = ((masks[g] >> t) & 0x0101010101010101) * 0x0102040810204080 >> 56;
       ends[t].word[g / 8] |= bits << (8 * (g % 8));
     }
   }
+  return static_cast<unsigned>(present);
 #endif
 }
 
@@ -461,7 +473,7 @@ void gather_ends(std::array<std::uint8_t, 64 * W>& mask_at, int length,
 template <int W>
 int replace_phrases(const std::uint8_t* bytes, int length, std::uint8_t* out) {
   Found<W> found;
-  std::array<std::uint8_t, 64 * W> mask_at;
+  std::array<std::uint8_t, 64 * W + 16> mask_at;  // and room to clear the rest of a vector
   if (length < 32) {
     scan_piece<true>(bytes, 0, length, 0, found.row_at.data(), mask_at.data());
   } else if (length < 96) {
@@ -469,7 +481,7 @@ int replace_phrases(const std::uint8_t* bytes, int length, std::uint8_t* out) {
   } else {
     scan<4>(bytes, length, found.row_at.data(), mask_at.data());
   }
-  gather_ends(mask_at, length, found.ends);
+  found.tables = gather_ends(mask_at, length, found.ends);
 
   Choice<W> choice;
   choose_all(found, choice, std::make_integer_sequence<int, kTableCount>{});
@@ -507,10 +519,13 @@ int pack_plain(const std::uint8_t* bytes, int length, std::uint8_t* out) {
 }  // namespace
 
 void pack_line(lineio::BoundedLine& line) {
-  double_code_bytes_fast(line);
   // The packer reads and writes a word past the line.
   std::array<std::uint8_t, kLineCapacity + 8> text;
   std::memcpy(text.data(), line.bytes.data(), line.length);
+  if (has_high_byte(text.data(), line.length)) {
+    double_code_bytes_fast(line);
+    std::memcpy(text.data(), line.bytes.data(), line.length);
+  }
   std::array<std::uint8_t, kLineCapacity + 8> out;
   const int length = pack_plain(text.data(), line.length, out.data());
   std::memcpy(line.bytes.data(), out.data(), static_cast<std::size_t>(length));
