@@ -21,8 +21,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "lineio/bounded_line.h"
 #include "lineio/host_file.h"
@@ -82,9 +87,24 @@ inline bool buffered_line(const TextLineFile& file, int capacity, int& length, i
   if (file.position >= file.text_end) return false;
   const std::uint8_t* from = &file.buffer[static_cast<std::size_t>(file.position)];
   const int limit = std::min(file.text_end - file.position, capacity);
+#if defined(__SSE2__)
+  // Sixteen bytes at a time, inline, reading into the spare bytes: most lines are short.
+  const __m128i cr = _mm_set1_epi8(static_cast<char>(kCarriageReturn));
+  int k = 0;
+  unsigned hits = 0;
+  for (; k < limit; k += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k));
+    hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, cr)));
+    if (hits != 0) break;
+  }
+  if (hits == 0) return false;
+  length = k + std::countr_zero(hits);
+  if (length >= limit) return false;
+#else
   const void* cr = std::memchr(from, kCarriageReturn, static_cast<std::size_t>(limit));
   if (cr == nullptr) return false;
   length = static_cast<int>(static_cast<const std::uint8_t*>(cr) - from);
+#endif
   const int after = file.position + length + 1;
   if (after >= file.end) return false;
   // A Ctrl-Z at text_end is no LF, so it stays unread.

@@ -285,6 +285,7 @@ inline std::size_t step(std::size_t row, std::uint8_t b) {
 template <bool kNote>
 std::size_t scan_piece(const std::uint8_t* bytes, int from, int to, std::size_t row,
                        std::uint16_t* row_at, std::uint8_t* mask_at) {
+#pragma GCC unroll 4
   for (int p = from; p < to; ++p) {
     row = step(row, bytes[p]);
     if constexpr (kNote) {
@@ -303,6 +304,7 @@ void scan(const std::uint8_t* bytes, int length, std::uint16_t* row_at, std::uin
   for (int j = 1; j < P; ++j) {
     row[j] = scan_piece<false>(bytes, j * piece - kWarmUp, j * piece, 0, row_at, mask_at);
   }
+#pragma GCC unroll 2
   for (int k = 0; k < piece; ++k) {
     for (int j = 0; j < P; ++j) {
       const int p = j * piece + k;
