@@ -22,9 +22,9 @@ inline constexpr int kLineCapacity = 255;
 
 void pack_line(lineio::BoundedLine& line);
 
-// pack_line for a line given as length bytes (at most 255), readable for 8 bytes past its
-// end; writes the packed line to packed, which has room for 255 + 8 bytes, and returns its
-// length.
+// pack_line for a line given as length bytes (at most 255), readable for 255 + 8 bytes
+// from its start; writes the packed line to packed, which has room for 255 + 8 bytes, and
+// returns its length.
 int pack_bytes(const std::uint8_t* text, int length, std::uint8_t* packed);
 
 void pack_line_literal(lineio::BoundedLine& line);

@@ -237,9 +237,23 @@ void double_in_place(lineio::BoundedLine& line, int code_bytes) {
   }
 }
 
-// Whether any byte of the line lies above 127, eight at a time (code bytes are rare in
-// text); the line is readable a word past its end.
+// Whether any byte of the line lies above 127 (code bytes are rare in text); the line is
+// readable as far as a line's storage and a word.
 bool has_high_byte(const std::uint8_t* bytes, int length) {
+#if defined(__SSE2__)
+  // The top bits of sixteen bytes at a time; a last part overlaps the one before it.
+  const auto top_bits = [bytes](int i) {
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i))));
+  };
+  int i = 0;
+  for (; i + 16 <= length; i += 16) {
+    if (top_bits(i) != 0) return true;
+  }
+  if (i == length) return false;
+  if (length >= 16) return top_bits(length - 16) != 0;
+  return (top_bits(0) & ((1u << length) - 1)) != 0;
+#else
   std::uint64_t high = 0;
   int i = 0;
   for (; i + 8 <= length; i += 8) {
@@ -254,6 +268,7 @@ bool has_high_byte(const std::uint8_t* bytes, int length) {
     high |= std::endian::native == std::endian::little ? word << outside : word >> outside;
   }
   return (high & 0x8080808080808080) != 0;
+#endif
 }
 
 // Doubles the code bytes of a line that has bytes above 127.
