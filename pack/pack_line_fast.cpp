@@ -144,11 +144,12 @@ inline constexpr Automaton kAutomaton = make_automaton();
 static_assert(kAutomaton.states == kStateCount);
 static_assert(kStateCount * kRowSize <= 0x10000, "row offsets must fit 16 bits");
 
-// The number of the phrase of a table that ends in the state of a row.
+// The number of the phrase of a table that ends in the state of a row: byte table of the
+// row's number slots, read as bytes.
 int number_at(int row, int table) {
-  return kAutomaton.rows[static_cast<std::size_t>(row) + kNumberSlot + table / 2] >>
-             (8 * (table % 2)) &
-         0xFF;
+  const auto* slots = reinterpret_cast<const std::uint8_t*>(  // NOLINT: bytes of the slots
+      &kAutomaton.rows[static_cast<std::size_t>(row) + kNumberSlot]);
+  return slots[std::endian::native == std::endian::little ? table : table ^ 1];
 }
 
 // A set of positions of a line of up to 64 * W bytes, position p (from 0) as bit p % 64 of
@@ -193,7 +194,6 @@ struct Bits {
     return any == 0;
   }
   void add(int p) { word[p / 64] |= std::uint64_t{1} << (p % 64); }
-  int at(int p) const { return static_cast<int>(word[p / 64] >> (p % 64) & 1); }
   // The n positions from p on, as the low bits of a number.
   unsigned run_at(int p, int n) const {
     std::uint64_t v = word[p / 64] >> (p % 64);
@@ -339,24 +339,18 @@ struct Found {
   std::array<std::uint16_t, 64 * W> row_at;  // the automaton's row after each byte
 };
 
-// The phrases chosen so far: their starts, their bytes, and the table of each start, as the
-// three bits of its number, each a set of starts.
+// The phrases chosen so far: their first and last bytes, and all the bytes they take. Chosen
+// phrases do not overlap, so the k-th first byte and the k-th last byte belong together.
 template <int W>
 struct Choice {
   Bits<W> starts;
+  Bits<W> lasts;
   Bits<W> taken;
-  std::array<Bits<W>, 3> table_bit;
 
   template <int T>
   void add(const Bits<W>& chosen) {
-    static_assert(kTableCount <= 8);
     starts = starts | chosen;
-    if constexpr ((T & 1) != 0) table_bit[0] = table_bit[0] | chosen;
-    if constexpr ((T & 2) != 0) table_bit[1] = table_bit[1] | chosen;
-    if constexpr ((T & 4) != 0) table_bit[2] = table_bit[2] | chosen;
-  }
-  int table_at(int start) const {
-    return table_bit[0].at(start) | table_bit[1].at(start) << 1 | table_bit[2].at(start) << 2;
+    lasts = lasts | chosen.up(kLongestPhrase - T - 1);
   }
 };
 
@@ -505,16 +499,22 @@ int replace_phrases(const std::uint8_t* bytes, int length, std::uint8_t* out) {
 
   int to = 0;
   int from = 0;
+  int last_word = 0;
+  std::uint64_t last_bits = choice.lasts.word[0];
   for (int w = 0; w < W; ++w) {
     for (std::uint64_t bits = choice.starts.word[w]; bits != 0; bits &= bits - 1) {
       const int start = w * 64 + std::countr_zero(bits);
+      if constexpr (W > 1) {
+        while (last_bits == 0) last_bits = choice.lasts.word[++last_word];
+      }
+      const int last = last_word * 64 + std::countr_zero(last_bits);
+      last_bits &= last_bits - 1;
       copy_run(&out[to], bytes + from, start - from);
       to += start - from;
-      const int t = choice.table_at(start);
-      const int n = kLongestPhrase - t;
+      const int t = kLongestPhrase - 1 - (last - start);
       out[to++] = static_cast<std::uint8_t>(dictionary::kFirstCodeByte + t);
-      out[to++] = dictionary::index_byte(number_at(found.row_at[start + n - 1], t));
-      from = start + n;
+      out[to++] = dictionary::index_byte(number_at(found.row_at[last], t));
+      from = last + 1;
     }
   }
   copy_run(&out[to], bytes + from, length - from);
