@@ -29,7 +29,7 @@ constexpr PaddedPhrases make_padded_phrases() {
   for (int t = 0; t < dictionary::kTableCount; ++t) {
     for (int i = 0; i < dictionary::kPhrasesPerTable; ++i) {
       const std::string_view phrase = dictionary::kPhraseDictionary[t].phrases[i];
-      auto& text = padded.text[static_cast<std::size_t>(t * 256 + dictionary::index_byte(i + 1))];
+      auto& text = padded.text[static_cast<std::size_t>(t) * 256 + dictionary::index_byte(i + 1)];
       for (std::size_t k = 0; k < phrase.size(); ++k) text[k] = phrase[k];
     }
   }
@@ -75,7 +75,7 @@ int unpack_bytes(const std::uint8_t* bytes, int length, std::uint8_t* out) {
           // The six passes, for a line that may grow past the capacity.
           return lineio::apply_to_bytes(unpack_line_literal, kLineCapacity, bytes, length, out);
         }
-        std::memcpy(&out[n], kPadded.text[static_cast<std::size_t>(table * 256 + next)].data(),
+        std::memcpy(&out[n], kPadded.text[static_cast<std::size_t>(table) * 256 + next].data(),
                     kLongestPhrase);
         n += phrase_length;
         i += 2;
