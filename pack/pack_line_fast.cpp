@@ -144,8 +144,8 @@ inline constexpr Automaton kAutomaton = make_automaton();
 static_assert(kAutomaton.states == kStateCount);
 static_assert(kStateCount * kRowSize <= 0x10000, "row offsets must fit 16 bits");
 
-// The number of the phrase of a table that ends in the state of a row: byte table of the
-// row's number slots, read as bytes.
+// The number of the phrase of a table that ends in the state of a row; the row's number
+// slots hold one byte per table.
 int number_at(int row, int table) {
   const auto* slots = reinterpret_cast<const std::uint8_t*>(  // NOLINT: bytes of the slots
       &kAutomaton.rows[static_cast<std::size_t>(row) + kNumberSlot]);
@@ -521,8 +521,8 @@ int replace_phrases(const std::uint8_t* bytes, int length, std::uint8_t* out) {
   return to + length - from;
 }
 
-// Packs a line without code bytes.
-int pack_plain(const std::uint8_t* bytes, int length, std::uint8_t* out) {
+// Packs a line whose code bytes are doubled already, if it has any.
+int pack_doubled(const std::uint8_t* bytes, int length, std::uint8_t* out) {
   if (length < dictionary::kShortestPhrase) {
     copy_run(out, bytes, length);
     return length;
@@ -544,7 +544,7 @@ void pack_line(lineio::BoundedLine& line) {
     std::memcpy(text.data(), line.bytes.data(), line.length);
   }
   std::array<std::uint8_t, kLineCapacity + 8> out;
-  const int length = pack_plain(text.data(), line.length, out.data());
+  const int length = pack_doubled(text.data(), line.length, out.data());
   std::memcpy(line.bytes.data(), out.data(), static_cast<std::size_t>(length));
   line.length = static_cast<std::uint8_t>(length);
 }
@@ -553,7 +553,7 @@ int pack_bytes(const std::uint8_t* text, int length, std::uint8_t* packed) {
   // Code bytes are doubled in the line, where the capacity may cut it.
   if (has_high_byte(text, length))
     return lineio::apply_to_bytes(pack_line, kLineCapacity, text, length, packed);
-  return pack_plain(text, length, packed);
+  return pack_doubled(text, length, packed);
 }
 
 }  // namespace pack

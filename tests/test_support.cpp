@@ -1,5 +1,7 @@
 #include "tests/test_support.h"
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -31,6 +33,15 @@ std::string repeat(char b, int n) {
 
 std::string bytes_of(const lineio::BoundedLine& line) {
   return std::string(lineio::view(line));
+}
+
+void run_through_bytes(BytesMethod method, int room_size, lineio::BoundedLine& line) {
+  std::array<std::uint8_t, lineio::kMaxLineCapacity + 8> text;
+  text.fill(0xFF);
+  std::copy_n(line.bytes.begin(), line.length, text.begin());
+  std::vector<std::uint8_t> room(static_cast<std::size_t>(room_size), 0xFE);
+  line.length = static_cast<std::uint8_t>(method(text.data(), line.length, room.data()));
+  std::copy_n(room.begin(), line.length, line.bytes.begin());
 }
 
 std::string make_scratch_folder() {

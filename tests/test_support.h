@@ -5,6 +5,7 @@
 
 #include <sys/resource.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,6 +22,12 @@ std::string hex(std::string_view bytes);
 std::string repeat(char b, int n);
 
 std::string bytes_of(const lineio::BoundedLine& line);
+
+// A line method of bytes in, bytes out, run as the programs run it: from a line whose storage
+// goes on past it (filled with 0xFF) into a room of room_size bytes whose bytes past the result
+// must not matter (filled with 0xFE); the result replaces the line.
+using BytesMethod = int (*)(const std::uint8_t* bytes, int length, std::uint8_t* out);
+void run_through_bytes(BytesMethod method, int room_size, lineio::BoundedLine& line);
 
 // A fresh empty folder under the system's temporary folder, removed by remove_tree.
 std::string make_scratch_folder();

@@ -1,8 +1,5 @@
 #include "unpack/unpack_line.h"
 
-#include <algorithm>
-#include <array>
-#include <cstdint>
 #include <random>
 #include <string>
 
@@ -28,16 +25,8 @@ struct Method {
   const char* name;
   void (*unpack)(lineio::BoundedLine&);
 };
-// unpack_bytes, as the programs call it: from bytes in a file buffer, whose storage goes on past
-// the line, to the room in another, whose bytes past the result must not matter.
 void unpack_through_bytes(lineio::BoundedLine& line) {
-  std::array<std::uint8_t, lineio::kMaxLineCapacity + 8> text;
-  text.fill(0xFF);
-  std::copy_n(line.bytes.begin(), line.length, text.begin());
-  std::array<std::uint8_t, kRestoredRoom> room;
-  room.fill(0xFE);
-  line.length = static_cast<std::uint8_t>(unpack_bytes(text.data(), line.length, room.data()));
-  std::copy_n(room.begin(), line.length, line.bytes.begin());
+  testing_support::run_through_bytes(unpack_bytes, kRestoredRoom, line);
 }
 
 const Method kMethods[] = {
