@@ -194,6 +194,27 @@ struct Bits {
     return any == 0;
   }
   void add(int p) { word[p / 64] |= std::uint64_t{1} << (p % 64); }
+  // Whether the set holds exactly one position.
+  bool single() const {
+    int words = 0;
+    bool one = true;
+    for (int w = 0; w < W; ++w) {
+      words += word[w] != 0;
+      one = one && (word[w] & (word[w] - 1)) == 0;
+    }
+    return one && words == 1;
+  }
+  // The set as a number of 64 * W bits, modulo 2 to that power: positions are its bits.
+  friend Bits operator-(Bits a, const Bits& b) {
+    std::uint64_t borrow = 0;
+    for (int w = 0; w < W; ++w) {
+      const std::uint64_t d = a.word[w] - b.word[w];
+      const std::uint64_t next = (a.word[w] < b.word[w]) | (d < borrow);
+      a.word[w] = d - borrow;
+      borrow = next;
+    }
+    return a;
+  }
   // The n positions from p on, as the low bits of a number.
   unsigned run_at(int p, int n) const {
     std::uint64_t v = word[p / 64] >> (p % 64);
@@ -339,13 +360,15 @@ struct Found {
   std::array<std::uint16_t, 64 * W> row_at;  // the automaton's row after each byte
 };
 
-// The phrases chosen so far: their first and last bytes, and all the bytes they take. Chosen
-// phrases do not overlap, so the k-th first byte and the k-th last byte belong together.
+// The phrases chosen so far, by their first and last bytes. Chosen phrases do not overlap,
+// so the k-th first byte and the k-th last byte belong together, and the bytes they take
+// are the sum over the phrases of 2^(last + 1) - 2^first: the bits from first to last.
 template <int W>
 struct Choice {
   Bits<W> starts;
   Bits<W> lasts;
-  Bits<W> taken;
+
+  Bits<W> taken() const { return lasts.up(1) - starts; }
 
   template <int T>
   void add(const Bits<W>& chosen) {
@@ -354,13 +377,23 @@ struct Choice {
   }
 };
 
-// Chooses the occurrences of table T, given the bytes that longer phrases already took.
+// Chooses the occurrences of table T, given the phrases of longer tables already chosen.
 template <int W, int T>
 void choose(const Found<W>& found, Choice<W>& choice) {
   constexpr int kLength = kLongestPhrase - T;
   if ((found.tables >> T & 1) == 0) return;
-  const Bits<W> free = found.ends[T].down(kLength - 1) & ~reach_back<kLength - 1>(choice.taken);
-  if (free.empty()) return;
+  // An occurrence ending at e is free unless e is taken or lies within kLength - 1 after a
+  // chosen last byte. Those stretches after the lasts are apart, since every chosen phrase
+  // is longer than kLength, so they too are a sum of 2^(last + kLength) - 2^(last + 1).
+  const Bits<W> after_lasts = choice.lasts.up(1);
+  const Bits<W> blocked = (after_lasts - choice.starts) | (choice.lasts.up(kLength) - after_lasts);
+  const Bits<W> free_ends = found.ends[T] & ~blocked;
+  if (free_ends.empty()) return;
+  const Bits<W> free = free_ends.down(kLength - 1);
+  if (free_ends.single()) {
+    choice.template add<T>(free);
+    return;
+  }
 
   // A free occurrence that overlaps no other free one of its table is chosen whatever the
   // order; the others compete by phrase number, then from the left. Each overlap has a first
@@ -370,7 +403,6 @@ void choose(const Found<W>& found, Choice<W>& choice) {
   if (!first.empty()) rivals = first | (free & reach_ahead<kLength - 2>(first.up(1)));
   const Bits<W> alone = free & ~rivals;
   choice.template add<T>(alone);
-  choice.taken = choice.taken | reach_ahead<kLength - 1>(alone);
   if (rivals.empty()) return;
 
   std::array<Occurrence, 64 * W> contest;
@@ -385,13 +417,14 @@ void choose(const Found<W>& found, Choice<W>& choice) {
       contest[k] = key;
     }
   }
+  Bits<W> taken = choice.taken();
   for (int k = 0; k < count; ++k) {
     const int start = contest[k] & 0xFF;
-    if (choice.taken.run_at(start, kLength) != 0) continue;
+    if (taken.run_at(start, kLength) != 0) continue;
     Bits<W> one;
     one.add(start);
     choice.template add<T>(one);
-    choice.taken = choice.taken | reach_ahead<kLength - 1>(one);
+    taken = taken | reach_ahead<kLength - 1>(one);
   }
 }
 
