@@ -91,13 +91,14 @@ void unpack_file(const std::string& input, std::size_t size, const std::string& 
   lineio::create_write(restored, output.c_str());
   expect_no_error("create_write");
   for (std::size_t lines = 0;; ++lines) {
-    lineio::LineTransfer transfer;
-    if (lineio::take_line(packed, line.capacity, restored, unpack::kLineCapacity, transfer)) {
-      expect(lines < size, "each line takes a byte from the input");
-      const int length = unpack::unpack_bytes(transfer.text, transfer.length, transfer.room);
-      expect(length <= unpack::kLineCapacity, "unpack_bytes keeps at most 160 bytes");
-      lineio::put_line(restored, length);
-      continue;
+    lineio::TextTransfer transfer;
+    if (lineio::take_text(packed, restored, transfer)) {
+      const lineio::TextCounts counts =
+          unpack::unpack_text(transfer.text, transfer.size, transfer.room, transfer.room_size);
+      expect(counts.taken <= transfer.size, "unpack_text takes only the text handed out");
+      expect(counts.written <= transfer.room_size, "unpack_text writes only in the room");
+      lineio::put_text(packed, restored, counts);
+      if (counts.taken > 0) continue;
     }
     const bool done = lineio::at_end(packed);
     expect_no_error("at_end");

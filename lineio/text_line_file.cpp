@@ -122,11 +122,11 @@ void read_line(TextLineFile& file, BoundedLine& line) {
   if (pending_error != 0 || !reading(file)) return;
   int length = 0;
   int next = 0;
-  if (buffered_line(file, line.capacity, length, next)) {
-    std::memcpy(line.bytes.data(), &file.buffer[static_cast<std::size_t>(file.position)],
-                static_cast<std::size_t>(length));
+  const std::uint8_t* text = &file.buffer[static_cast<std::size_t>(file.position)];
+  if (split_line(text, file.text_end - file.position, line.capacity, length, next)) {
+    std::memcpy(line.bytes.data(), text, static_cast<std::size_t>(length));
     line.length = static_cast<std::uint8_t>(length);
-    file.position = next;
+    file.position += next;
     return;
   }
   // Take bytes up to a CR or a Ctrl-Z, the end of the file, or the capacity, whichever comes

@@ -37,8 +37,8 @@ namespace lineio {
 inline constexpr int kBlockBytes = 128;
 // The request size for regular files: a whole number of blocks.
 inline constexpr int kBulkBytes = 512 * kBlockBytes;
-// Bytes that the buffer holds past its requests, so that a line handed out by take_line can
-// be read, and its room written, a line's storage and a word beyond its end.
+// Bytes that the buffer holds past its requests, so that text handed out by take_text can be
+// read, and its room written, a line's storage and a word beyond their ends.
 inline constexpr int kSpareBytes = kMaxLineCapacity + 8;
 
 inline constexpr std::uint8_t kCarriageReturn = 13;
@@ -73,27 +73,19 @@ void read_line(TextLineFile& file, BoundedLine& line);
 void write_line(TextLineFile& file, const BoundedLine& line);
 void close(TextLineFile& file);
 
-// A line passed from one file to another where it lies in their buffers.
-struct LineTransfer {
-  const std::uint8_t* text;  // the line read; kSpareBytes bytes from here are readable
-  int length;
-  std::uint8_t* room;  // where the line to write goes; max_length + kSpareBytes are writable
-};
-
-// Most lines lie in the buffer with their CR and the byte after it, and one search finds
-// them: gives the length of such a line and the position after its end. (In the header, so
-// that read_line and take_line share it and the per-line calls below inline.)
-inline bool buffered_line(const TextLineFile& file, int capacity, int& length, int& next) {
-  if (file.position >= file.text_end) return false;
-  const std::uint8_t* from = &file.buffer[static_cast<std::size_t>(file.position)];
-  const int limit = std::min(file.text_end - file.position, capacity);
+// The first line of size bytes of text, where the text holds the line, its CR and the byte
+// after the CR (which tells whether an LF belongs to the line end), and the line is shorter
+// than the capacity: gives the line's length and where the next line starts. The text is
+// readable 16 bytes past size. Most lines are found this way, with one search.
+inline bool split_line(const std::uint8_t* text, int size, int capacity, int& length, int& next) {
+  const int limit = std::min(size, capacity);
 #if defined(__SSE2__)
-  // Sixteen bytes at a time, inline, reading into the spare bytes: most lines are short.
+  // Sixteen bytes at a time, inline: most lines are short.
   const __m128i cr = _mm_set1_epi8(static_cast<char>(kCarriageReturn));
   int k = 0;
   unsigned hits = 0;
   for (; k < limit; k += 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k));
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + k));
     hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, cr)));
     if (hits != 0) break;
   }
@@ -101,42 +93,52 @@ inline bool buffered_line(const TextLineFile& file, int capacity, int& length, i
   length = k + std::countr_zero(hits);
   if (length >= limit) return false;
 #else
-  const void* cr = std::memchr(from, kCarriageReturn, static_cast<std::size_t>(limit));
+  if (limit <= 0) return false;
+  const void* cr = std::memchr(text, kCarriageReturn, static_cast<std::size_t>(limit));
   if (cr == nullptr) return false;
-  length = static_cast<int>(static_cast<const std::uint8_t*>(cr) - from);
+  length = static_cast<int>(static_cast<const std::uint8_t*>(cr) - text);
 #endif
-  const int after = file.position + length + 1;
-  if (after >= file.end) return false;
-  // A Ctrl-Z at text_end is no LF, so it stays unread.
-  next = after + (file.buffer[static_cast<std::size_t>(after)] == kLineFeed);
+  const int after = length + 1;
+  if (after >= size) return false;
+  next = after + (text[after] == kLineFeed);
   return true;
 }
 
-// The fast way for a program that reads a line, turns it into another of at most max_length
-// bytes and writes that. When nothing has failed, the next line of from, its CR and the byte
-// after it are in its buffer, the line fits the capacity, and to has room for max_length bytes
-// and a line end without a request, take_line reads the line, hands it out and returns true;
-// put_line then writes the length bytes put in the room. The pair does exactly what at_end,
-// read_line and write_line would. Otherwise take_line changes nothing and returns false.
-inline bool take_line(TextLineFile& from, int capacity, TextLineFile& to, int max_length,
-                      LineTransfer& transfer) {
-  if (pending_error != 0 || from.mode != FileMode::reading || to.mode != FileMode::writing ||
-      to.position + max_length + 2 >= to.request) {
+// Text passed from one file to another where it lies in their buffers.
+struct TextTransfer {
+  const std::uint8_t* text;  // the text read and not yet taken; readable kSpareBytes past size
+  int size;
+  std::uint8_t* room;  // where lines to write go; writable kSpareBytes past room_size
+  int room_size;
+};
+
+// What a program took of a TextTransfer's text and wrote in its room.
+struct TextCounts {
+  int taken;
+  int written;
+};
+
+// The fast way for a program that reads lines, turns each into another and writes it. When
+// nothing has failed and the files are open for reading and writing, take_text hands out the
+// text buffered for from, and the room left in the buffer of to before its next request. The
+// program takes whole lines from the start of the text, as split_line finds them with its
+// line capacity, writes each turned line and a CR LF in the room, within room_size, and gives
+// the counts to put_text. That does exactly what at_end, read_line and write_line would do
+// with those lines. Otherwise take_text returns false, and with nothing taken nothing changes.
+inline bool take_text(const TextLineFile& from, TextLineFile& to, TextTransfer& transfer) {
+  if (pending_error != 0 || from.mode != FileMode::reading || to.mode != FileMode::writing) {
     return false;
   }
-  int next = 0;
-  if (!buffered_line(from, capacity, transfer.length, next)) return false;
   transfer.text = &from.buffer[static_cast<std::size_t>(from.position)];
+  transfer.size = from.text_end - from.position;
   transfer.room = &to.buffer[static_cast<std::size_t>(to.position)];
-  from.position = next;
-  return true;
+  transfer.room_size = to.request - 1 - to.position;  // a full buffer is a request
+  return transfer.size > 0 && transfer.room_size > 0;
 }
 
-inline void put_line(TextLineFile& to, int length) {
-  std::uint8_t* end = &to.buffer[static_cast<std::size_t>(to.position + length)];
-  end[0] = kCarriageReturn;
-  end[1] = kLineFeed;
-  to.position += length + 2;
+inline void put_text(TextLineFile& from, TextLineFile& to, TextCounts counts) {
+  from.position += counts.taken;
+  to.position += counts.written;
 }
 
 // Hands over the whole 128-byte blocks buffered for every file being written, leaving the

@@ -35,8 +35,9 @@ class TextLineFileTest : public ::testing::Test {
 
   // The lines a reader of the given capacity finds in a regular file holding bytes, or in a
   // pipe that delivers them (where every load is of 128 bytes at most). With take, the lines
-  // are also copied to a file, through take_line wherever it takes them; the copy must hold
-  // the lines found, each with its CR LF.
+  // are also copied to a file, through take_text wherever it hands out text, for as many
+  // lines as split_line finds there and the room holds; the copy must hold the lines found,
+  // each with its CR LF.
   std::vector<std::string> lines_of(const std::string& bytes, int capacity, bool through_pipe,
                                     bool take = false) {
     int ends[2] = {-1, -1};
@@ -60,17 +61,29 @@ class TextLineFileTest : public ::testing::Test {
     if (take) create_write(copy, path("copy").c_str());
     std::string expected_copy;
     while (lines.size() < 10000) {
-      LineTransfer transfer;
-      if (take && take_line(file, capacity, copy, capacity, transfer)) {
-        lines.emplace_back(reinterpret_cast<const char*>(transfer.text), transfer.length);
-        std::copy_n(transfer.text, transfer.length, transfer.room);
-        put_line(copy, transfer.length);
-      } else {
-        if (at_end(file)) break;
-        read_line(file, line);
-        lines.push_back(bytes_of(line));
-        if (take) write_line(copy, line);
+      TextTransfer transfer;
+      if (take && take_text(file, copy, transfer)) {
+        // Whole lines while they fit the room, as a program takes them.
+        TextCounts counts{0, 0};
+        int length = 0;
+        int next = 0;
+        while (split_line(transfer.text + counts.taken, transfer.size - counts.taken, capacity,
+                          length, next) &&
+               transfer.room_size - counts.written >= length + 2) {
+          lines.emplace_back(reinterpret_cast<const char*>(transfer.text + counts.taken), length);
+          std::string_view(lines.back() + "\r\n")
+              .copy(reinterpret_cast<char*>(transfer.room + counts.written), length + 2);
+          expected_copy += lines.back() + "\r\n";
+          counts.taken += next;
+          counts.written += length + 2;
+        }
+        put_text(file, copy, counts);
+        if (counts.taken > 0) continue;
       }
+      if (at_end(file)) break;
+      read_line(file, line);
+      lines.push_back(bytes_of(line));
+      if (take) write_line(copy, line);
       expected_copy += lines.back() + "\r\n";
     }
     EXPECT_TRUE(at_end(file));
@@ -170,33 +183,39 @@ TEST_F(TextLineFileTest, ReadLine) {
       for (const Case& c : cases) {
         EXPECT_EQ(lines_of(c.bytes, c.capacity, through_pipe, take), c.expected)
             << c.name << (through_pipe ? " (pipe)" : " (regular file)")
-            << (take ? ", through take_line" : "");
+            << (take ? ", through take_text" : "");
       }
     }
   }
 }
 
-TEST_F(TextLineFileTest, TakeLineRefusesWithoutChangingAnything) {
+TEST_F(TextLineFileTest, TakeTextRefusesWithoutChangingAnything) {
   write_file(path("in"), "abc\r\n");
   TextLineFile in;
   TextLineFile out;
   TextLineFile unopened;
   open_read(in, path("in").c_str());
   create_write(out, path("out").c_str());
-  ASSERT_FALSE(at_end(in));  // loads the buffer
-  LineTransfer transfer;
-  EXPECT_FALSE(take_line(in, 255, unopened, 255, transfer));
-  EXPECT_FALSE(take_line(out, 255, in, 255, transfer));
+  TextTransfer transfer;
+  EXPECT_FALSE(take_text(in, out, transfer));  // nothing read yet
+  ASSERT_FALSE(at_end(in));                    // loads the buffer
+  EXPECT_FALSE(take_text(in, unopened, transfer));
+  EXPECT_FALSE(take_text(out, in, transfer));
   pending_error = 101;
-  EXPECT_FALSE(take_line(in, 255, out, 255, transfer));
+  EXPECT_FALSE(take_text(in, out, transfer));
   pending_error = 0;
-  EXPECT_FALSE(take_line(in, 2, out, 255, transfer));  // longer than the capacity
+  int length = 0;
+  int next = 0;
+  ASSERT_TRUE(take_text(in, out, transfer));
+  EXPECT_FALSE(split_line(transfer.text, transfer.size, 3, length, next));  // over capacity
+  put_text(in, out, {0, 0});
   BoundedLine line;
   read_line(in, line);
   EXPECT_EQ(bytes_of(line), "abc");
   EXPECT_EQ(pending_error, 0);
   close(in);
   close(out);
+  EXPECT_EQ(read_file(path("out")), "");
 }
 
 TEST_F(TextLineFileTest, AtEndConsumesNothing) {

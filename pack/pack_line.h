@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "lineio/bounded_line.h"
+#include "lineio/text_line_file.h"
 
 namespace pack {
 
@@ -26,6 +27,12 @@ void pack_line(lineio::BoundedLine& line);
 // from its start; writes the packed line to packed, which has room for 255 + 8 bytes, and
 // returns its length.
 int pack_bytes(const std::uint8_t* text, int length, std::uint8_t* packed);
+
+// pack_line for each of the lines at the start of size bytes of text, as lineio::split_line
+// finds them with the capacity 255, for as long as the room keeps space for a longest line:
+// writes each packed line and a CR LF to room and counts what it took and wrote. The text is
+// readable, and the room writable, lineio::kSpareBytes past their sizes.
+lineio::TextCounts pack_text(const std::uint8_t* text, int size, std::uint8_t* room, int room_size);
 
 void pack_line_literal(lineio::BoundedLine& line);
 

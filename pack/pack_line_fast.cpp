@@ -69,6 +69,7 @@ inline constexpr int kRowSize = kClassCount + 1 + kTableCount / 2;
 
 struct Automaton {
   std::array<std::uint16_t, kStateCount * kRowSize> rows{};
+  std::array<std::uint8_t, 256> class_of{};  // the alphabet's, beside the rows for the scan
   int states = 1;
 };
 
@@ -126,6 +127,7 @@ constexpr Automaton make_automaton() {
     }
   }
 
+  a.class_of = kAlphabet.class_of;
   for (int state = 0; state < kStateCount; ++state) {
     std::uint16_t* row = &a.rows[static_cast<std::size_t>(state) * kRowSize];
     for (int c = 0; c < kClassCount; ++c)
@@ -314,50 +316,61 @@ inline constexpr int kWarmUp = kLongestPhrase - 1;
 
 // The row reached from a row over the byte b.
 inline std::size_t step(std::size_t row, std::uint8_t b) {
-  return kAutomaton.rows[row + kAlphabet.class_of[b]];
+  return kAutomaton.rows[row + kAutomaton.class_of[b]];
 }
 
+// What a scan notes after each byte of a text of up to N bytes: the automaton's row, and the
+// mask of that row. Both in one place, so that a scan of several pieces at once addresses
+// them all from one register.
+template <int N>
+struct Notes {
+  std::array<std::uint16_t, N> row_at;
+  std::array<std::uint8_t, N + 16> mask_at;  // and a vector's reach past the text
+};
+
 // Scans bytes [from, to) from the given row; with kNote, notes the row and mask at each.
-template <bool kNote>
+template <bool kNote, int N>
 std::size_t scan_piece(const std::uint8_t* bytes, int from, int to, std::size_t row,
-                       std::uint16_t* row_at, std::uint8_t* mask_at) {
+                       Notes<N>& notes) {
 #pragma GCC unroll 4
   for (int p = from; p < to; ++p) {
     row = step(row, bytes[p]);
     if constexpr (kNote) {
-      row_at[p] = static_cast<std::uint16_t>(row);
-      mask_at[p] = static_cast<std::uint8_t>(kAutomaton.rows[row + kMaskSlot]);
+      notes.row_at[p] = static_cast<std::uint16_t>(row);
+      notes.mask_at[p] = static_cast<std::uint8_t>(kAutomaton.rows[row + kMaskSlot]);
     }
   }
   return row;
 }
 
 // Scans [0, length) as P pieces at once; each but the first starts 7 bytes early.
-template <int P>
-void scan(const std::uint8_t* bytes, int length, std::uint16_t* row_at, std::uint8_t* mask_at) {
+template <int P, int N>
+void scan(const std::uint8_t* bytes, int length, Notes<N>& notes) {
   const int piece = length / P;
   std::array<std::size_t, P> row{};
   for (int j = 1; j < P; ++j) {
-    row[j] = scan_piece<false>(bytes, j * piece - kWarmUp, j * piece, 0, row_at, mask_at);
+    row[j] = scan_piece<false>(bytes, j * piece - kWarmUp, j * piece, 0, notes);
   }
-#pragma GCC unroll 2
-  for (int k = 0; k < piece; ++k) {
+  // One position for each piece, which addresses its bytes and its notes alike.
+  std::array<std::size_t, P> at;
+  for (int j = 0; j < P; ++j) at[j] = static_cast<std::size_t>(j * piece);
+  for (const std::size_t end = at[0] + static_cast<std::size_t>(piece); at[0] < end;) {
     for (int j = 0; j < P; ++j) {
-      const int p = j * piece + k;
-      row[j] = step(row[j], bytes[p]);
-      row_at[p] = static_cast<std::uint16_t>(row[j]);
-      mask_at[p] = static_cast<std::uint8_t>(kAutomaton.rows[row[j] + kMaskSlot]);
+      row[j] = step(row[j], bytes[at[j]]);
+      notes.row_at[at[j]] = static_cast<std::uint16_t>(row[j]);
+      notes.mask_at[at[j]] = static_cast<std::uint8_t>(kAutomaton.rows[row[j] + kMaskSlot]);
+      ++at[j];
     }
   }
-  scan_piece<true>(bytes, P * piece, length, row[P - 1], row_at, mask_at);
+  scan_piece<true>(bytes, P * piece, length, row[P - 1], notes);
 }
 
 // What the scan found: for each table, the positions where one of its phrases ends.
 template <int W>
 struct Found {
-  unsigned tables = 0;                       // the tables with a phrase in the line
-  std::array<Bits<W>, kTableCount> ends;     // set for those tables only
-  std::array<std::uint16_t, 64 * W> row_at;  // the automaton's row after each byte
+  unsigned tables = 0;                    // the tables with a phrase in the line
+  std::array<Bits<W>, kTableCount> ends;  // set for those tables only
+  const std::uint16_t* row_at;            // the automaton's row after each byte
 };
 
 // The phrases chosen so far, by their first and last bytes. Chosen phrases do not overlap,
@@ -449,20 +462,29 @@ inline void copy_run(std::uint8_t* to, const std::uint8_t* from, int n) {
 }
 
 // Turns the masks of the positions into each table's set of phrase ends, for the tables
-// that have a phrase in the line at all; returns those tables.
+// that have a phrase in the line at all; returns those tables. The masks are readable 16
+// bytes past the line, whatever they hold there.
 template <int W>
-unsigned gather_ends(std::array<std::uint8_t, 64 * W + 16>& mask_at, int length,
+unsigned gather_ends(const std::uint8_t* mask_at, int length,
                      std::array<Bits<W>, kTableCount>& ends) {
 #if defined(__SSE2__)
   // Table t's bit moved to the top of each byte, sixteen positions at a time.
-  const int vectors = (length + 15) / 16;
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(&mask_at[length]), _mm_setzero_si128());
+  const int last = (length - 1) / 16;
+  const int vectors = last + 1;
   __m128i masks[4 * W];  // NOLINT(modernize-avoid-c-arrays): std::array drops its alignment
   __m128i any = _mm_setzero_si128();
-  for (int k = 0; k < vectors; ++k) {
-    masks[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&mask_at[16 * k]));
-    any = _mm_or_si128(any, masks[k]);
+  for (int k = 0; k < last; ++k) {
+    masks[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask_at + 16 * k));
   }
+  // The last vector keeps the bytes of the line only.
+  alignas(16) static constexpr std::array<std::uint8_t, 32> kKeep = {
+      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0,    0,    0,    0,    0,    0};
+  masks[last] =
+      _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mask_at + 16 * last)),
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(
+                        &kKeep[static_cast<std::size_t>(16 * vectors - length)])));
+  for (int k = 0; k < vectors; ++k) any = _mm_or_si128(any, masks[k]);
   any = _mm_or_si128(any, _mm_srli_si128(any, 8));
   any = _mm_or_si128(any, _mm_srli_si128(any, 4));
   any = _mm_or_si128(any, _mm_srli_si128(any, 2));
@@ -487,9 +509,10 @@ unsigned gather_ends(std::array<std::uint8_t, 64 * W + 16>& mask_at, int length,
   };
   // Each table's bit of eight masks at a time, gathered into eight bits of its set.
   const int groups = (length + 7) / 8;
-  std::memset(&mask_at[length], 0, 8);
   std::array<std::uint64_t, 8 * W> masks;
-  std::memcpy(masks.data(), mask_at.data(), 8 * static_cast<std::size_t>(groups));
+  std::memcpy(masks.data(), mask_at, static_cast<std::size_t>(length));
+  std::memset(reinterpret_cast<std::uint8_t*>(masks.data()) + length, 0,
+              8 * static_cast<std::size_t>(groups) - static_cast<std::size_t>(length));
   std::uint64_t present = 0;
   for (int g = 0; g < groups; ++g) {
     if (std::endian::native == std::endian::big) masks[g] = byte_swapped(masks[g]);
@@ -513,19 +536,14 @@ unsigned gather_ends(std::array<std::uint8_t, 64 * W + 16>& mask_at, int length,
 
 // Packs the bytes of a line of at most 64 * W bytes, after doubling, into out, which has
 // room for the line and a word; returns the packed length. The bytes are readable a word
-// past the line.
+// past the line; row_at and mask_at hold what the scan noted for each of them, and the masks
+// are readable 16 bytes past the line.
 template <int W>
-int replace_phrases(const std::uint8_t* bytes, int length, std::uint8_t* out) {
+int replace_scanned(const std::uint8_t* bytes, int length, const std::uint16_t* row_at,
+                    const std::uint8_t* mask_at, std::uint8_t* out) {
   Found<W> found;
-  std::array<std::uint8_t, 64 * W + 16> mask_at;  // and room to clear the rest of a vector
-  if (length < 32) {
-    scan_piece<true>(bytes, 0, length, 0, found.row_at.data(), mask_at.data());
-  } else if (length < 96) {
-    scan<2>(bytes, length, found.row_at.data(), mask_at.data());
-  } else {
-    scan<4>(bytes, length, found.row_at.data(), mask_at.data());
-  }
-  found.tables = gather_ends(mask_at, length, found.ends);
+  found.row_at = row_at;
+  found.tables = gather_ends<W>(mask_at, length, found.ends);
 
   Choice<W> choice;
   choose_all(found, choice, std::make_integer_sequence<int, kTableCount>{});
@@ -546,12 +564,26 @@ int replace_phrases(const std::uint8_t* bytes, int length, std::uint8_t* out) {
       to += start - from;
       const int t = kLongestPhrase - 1 - (last - start);
       out[to++] = static_cast<std::uint8_t>(dictionary::kFirstCodeByte + t);
-      out[to++] = dictionary::index_byte(number_at(found.row_at[last], t));
+      out[to++] = dictionary::index_byte(number_at(row_at[last], t));
       from = last + 1;
     }
   }
   copy_run(&out[to], bytes + from, length - from);
   return to + length - from;
+}
+
+// Scans a line of at most 64 * W bytes and packs it, as replace_scanned.
+template <int W>
+int replace_phrases(const std::uint8_t* bytes, int length, std::uint8_t* out) {
+  Notes<64 * W> notes;
+  if (length < 32) {
+    scan_piece<true>(bytes, 0, length, 0, notes);
+  } else if (length < 96) {
+    scan<2>(bytes, length, notes);
+  } else {
+    scan<4>(bytes, length, notes);
+  }
+  return replace_scanned<W>(bytes, length, notes.row_at.data(), notes.mask_at.data(), out);
 }
 
 // Packs a line whose code bytes are doubled already, if it has any.
@@ -564,6 +596,125 @@ int pack_doubled(const std::uint8_t* bytes, int length, std::uint8_t* out) {
   if (length <= 128) return replace_phrases<2>(bytes, length, out);
   if (length <= 192) return replace_phrases<3>(bytes, length, out);
   return replace_phrases<4>(bytes, length, out);
+}
+
+// Lines are packed a chunk at a time: the text of a chunk's lines is scanned as one, in four
+// pieces at once. The automaton starts afresh at each line end, since CR and LF belong to no
+// phrase, so every line finds what a scan of its own would.
+inline constexpr int kChunkBytes = 2048;  // a chunk ends with the line that reaches this
+inline constexpr int kChunkLines = 128;
+
+struct ChunkLine {
+  int start;  // in the chunk
+  int length;
+  bool high;  // has bytes above 127, to be doubled first
+};
+
+struct Chunk {
+  std::array<ChunkLine, kChunkLines> lines;
+  int count = 0;
+  Notes<kChunkBytes + kLineCapacity + 2> notes;
+};
+
+// The CRs and the bytes above 127 among the n bytes of a text (readable 64 bytes past n), as
+// sets of positions, 64 to a word.
+struct TextMarks {
+  static constexpr int kWords = (kChunkBytes + kLineCapacity + 2 + 63) / 64;
+  std::array<std::uint64_t, kWords> cr;
+  std::array<std::uint64_t, kWords> high;
+  int words;
+  bool any_high;
+};
+
+void mark_text(const std::uint8_t* bytes, int n, TextMarks& marks) {
+  marks.words = (n + 63) / 64;
+  std::uint64_t any = 0;
+  for (int w = 0; w < marks.words; ++w) {
+    std::uint64_t cr = 0;
+    std::uint64_t high = 0;
+#if defined(__SSE2__)
+    const __m128i carriage_return = _mm_set1_epi8(static_cast<char>(lineio::kCarriageReturn));
+    for (int k = 0; k < 4; ++k) {
+      const __m128i chunk =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 64 * w + 16 * k));
+      cr |= static_cast<std::uint64_t>(
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, carriage_return))))
+            << (16 * k);
+      high |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(chunk)))
+              << (16 * k);
+    }
+#else
+    for (int k = 0; k < 64; ++k) {
+      const std::uint8_t b = bytes[64 * w + k];
+      cr |= std::uint64_t{b == lineio::kCarriageReturn} << k;
+      high |= std::uint64_t{b > 127} << k;
+    }
+#endif
+    if (64 * w + 64 > n) {
+      const std::uint64_t inside = (std::uint64_t{1} << (n - 64 * w)) - 1;
+      cr &= inside;
+      high &= inside;
+    }
+    marks.cr[static_cast<std::size_t>(w)] = cr;
+    marks.high[static_cast<std::size_t>(w)] = high;
+    any |= high;
+  }
+  marks.any_high = any != 0;
+}
+
+// Whether positions [from, to) hold a byte above 127.
+bool marked_high(const TextMarks& marks, int from, int to) {
+  for (int p = from; p < to; p = (p / 64 + 1) * 64) {
+    std::uint64_t bits = marks.high[static_cast<std::size_t>(p / 64)] >> (p % 64);
+    if (to - p < 64) bits &= (std::uint64_t{1} << (to - p)) - 1;
+    if (bits != 0) return true;
+  }
+  return false;
+}
+
+// Puts into the chunk the lines at the start of the rest bytes of text, as lineio::split_line
+// finds them one after another, for as long as the room keeps space for the longest that each
+// can give; returns the bytes they take.
+int find_lines(const std::uint8_t* bytes, int rest, int room_size, Chunk& chunk) {
+  // A line that starts in the first kChunkBytes ends within the capacity, or is not taken.
+  TextMarks marks;
+  mark_text(bytes, std::min(rest, kChunkBytes + kLineCapacity + 1), marks);
+  chunk.count = 0;
+  int start = 0;
+  int most = 0;
+  int w = 0;
+  std::uint64_t crs = marks.words > 0 ? marks.cr[0] : 0;
+  while (chunk.count < kChunkLines && start < kChunkBytes &&
+         room_size - most >= kLineCapacity + 2) {
+    // Every CR ends a line, so the next CR ends this one.
+    while (crs == 0 && ++w < marks.words) crs = marks.cr[static_cast<std::size_t>(w)];
+    if (crs == 0) break;
+    const int cr = w * 64 + std::countr_zero(crs);
+    crs &= crs - 1;
+    const int length = cr - start;
+    if (length >= kLineCapacity || cr + 1 >= rest) break;
+    const bool high = marks.any_high && marked_high(marks, start, cr);
+    chunk.lines[static_cast<std::size_t>(chunk.count++)] = {start, length, high};
+    most += (high ? kLineCapacity : length) + 2;
+    start = cr + 1 + (bytes[cr + 1] == lineio::kLineFeed);
+  }
+  return start;
+}
+
+// Packs a line of a scanned chunk that has no code bytes.
+int pack_scanned(const Chunk& chunk, const std::uint8_t* bytes, const ChunkLine& line,
+                 std::uint8_t* out) {
+  const std::uint16_t* row_at = &chunk.notes.row_at[static_cast<std::size_t>(line.start)];
+  const std::uint8_t* mask_at = &chunk.notes.mask_at[static_cast<std::size_t>(line.start)];
+  const int length = line.length;
+  if (length < dictionary::kShortestPhrase) {
+    copy_run(out, bytes, length);
+    return length;
+  }
+  if (length <= 64) return replace_scanned<1>(bytes, length, row_at, mask_at, out);
+  if (length <= 128) return replace_scanned<2>(bytes, length, row_at, mask_at, out);
+  if (length <= 192) return replace_scanned<3>(bytes, length, row_at, mask_at, out);
+  return replace_scanned<4>(bytes, length, row_at, mask_at, out);
 }
 
 }  // namespace
@@ -587,6 +738,35 @@ int pack_bytes(const std::uint8_t* text, int length, std::uint8_t* packed) {
   if (has_high_byte(text, length))
     return lineio::apply_to_bytes(pack_line, kLineCapacity, text, length, packed);
   return pack_doubled(text, length, packed);
+}
+
+lineio::TextCounts pack_text(const std::uint8_t* text, int size, std::uint8_t* room,
+                             int room_size) {
+  lineio::TextCounts counts{0, 0};
+  Chunk chunk;
+  for (;;) {
+    const std::uint8_t* bytes = text + counts.taken;
+    const int span = find_lines(bytes, size - counts.taken, room_size - counts.written, chunk);
+    if (chunk.count == 0) return counts;
+
+    if (span < 32) {
+      scan_piece<true>(bytes, 0, span, 0, chunk.notes);
+    } else {
+      scan<3>(bytes, span, chunk.notes);
+    }
+    for (int k = 0; k < chunk.count; ++k) {
+      const ChunkLine& line = chunk.lines[static_cast<std::size_t>(k)];
+      const std::uint8_t* from = bytes + line.start;
+      std::uint8_t* out = room + counts.written;
+      const int packed =
+          line.high ? lineio::apply_to_bytes(pack_line, kLineCapacity, from, line.length, out)
+                    : pack_scanned(chunk, from, line, out);
+      out[packed] = lineio::kCarriageReturn;
+      out[packed + 1] = lineio::kLineFeed;
+      counts.written += packed + 2;
+    }
+    counts.taken += span;
+  }
 }
 
 }  // namespace pack

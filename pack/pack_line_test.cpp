@@ -89,5 +89,58 @@ TEST(PackLine, FastEqualsLiteralOnRandomLines) {
   }
 }
 
+// Texts of many lines, and rooms from the least that takes a line to more than a text needs:
+// chunks of lines end at line ends, scans of a chunk's pieces run over line ends, and a text
+// stops at a line the buffer does not hold whole, at a line too long, and where the room ends.
+TEST(PackText, PacksEachLineAsPackLine) {
+  std::string prose;
+  while (prose.size() < 7000) prose += "the structure of the pointer\r\n in the program\r\n";
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"no text", ""},
+      {"a line end", "\r\n"},
+      {"no line end", "of the"},
+      {"a CR last: the LF may follow", "of the\r"},
+      {"lone CR and LF", "of the\rin the\n program\r\r\n\n\r\nx"},
+      {"phrases right after line ends", "abcd\r\nthe\r\nof the\r\n\r\nthe\r\n"},
+      {"code and high bytes", "\xF9\xFA of the \x80\xFE\r\n\xFF\r\nthe\r\n"},
+      {"longest line taken", repeat('e', 254) + "\r\nthe\r\n"},
+      {"line at the capacity", "the\r\n" + repeat('e', 255) + "\r\nthe\r\n"},
+      {"line past the capacity", "the\r\n" + repeat('e', 300) + "\r\nthe\r\n"},
+      {"many empty lines",
+       [] {
+         std::string s;
+         for (int i = 0; i < 700; ++i) s += "\r\n";
+         return s;
+       }()},
+      {"prose across chunks", prose},
+  };
+  for (const auto& c : cases) {
+    for (const int room : {257, 300, 1000, 4000, 1 << 16}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", room " << room);
+      testing_support::expect_text_by_lines(pack_text, pack_line, kLineCapacity, kLineCapacity,
+                                            c.text, room);
+    }
+  }
+}
+
+std::string random_pack_line(std::mt19937& rng) {
+  return testing_support::random_text_line(
+      rng, std::uniform_int_distribution<int>(0, 9)(rng) == 0 ? 300 : 90);
+}
+
+TEST(PackText, PacksEachLineAsPackLineOnRandomTexts) {
+  std::mt19937 rng(20261223);
+  for (int i = 0; i < 400; ++i) {
+    const std::string text = testing_support::random_text(rng, 1 + i % 120, random_pack_line);
+    const int room = std::uniform_int_distribution<int>(250, 20000)(rng);
+    SCOPED_TRACE(testing::Message() << "text " << i << ", room " << room);
+    testing_support::expect_text_by_lines(pack_text, pack_line, kLineCapacity, kLineCapacity, text,
+                                          room);
+  }
+}
+
 }  // namespace
 }  // namespace pack

@@ -21,10 +21,12 @@ int main() {
   create_write(packed, "w.w");
   check_io();
   for (;;) {
-    LineTransfer transfer;
-    if (take_line(source, line.capacity, packed, pack::kLineCapacity, transfer)) {
-      put_line(packed, pack::pack_bytes(transfer.text, transfer.length, transfer.room));
-      continue;
+    TextTransfer transfer;
+    if (take_text(source, packed, transfer)) {
+      const TextCounts counts =
+          pack::pack_text(transfer.text, transfer.size, transfer.room, transfer.room_size);
+      put_text(source, packed, counts);
+      if (counts.taken > 0) continue;
     }
     const bool done = at_end(source);
     check_io();

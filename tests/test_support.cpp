@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <vector>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -42,6 +43,59 @@ void run_through_bytes(BytesMethod method, int room_size, lineio::BoundedLine& l
   std::vector<std::uint8_t> room(static_cast<std::size_t>(room_size), 0xFE);
   line.length = static_cast<std::uint8_t>(method(text.data(), line.length, room.data()));
   std::copy_n(room.begin(), line.length, line.bytes.begin());
+}
+
+void expect_text_by_lines(TextMethod method, void (*line_method)(lineio::BoundedLine&),
+                          int capacity, int longest, std::string_view text, int room_size) {
+  const int size = static_cast<int>(text.size());
+  std::vector<std::uint8_t> in(text.size() + lineio::kSpareBytes, 0xFF);
+  std::copy(text.begin(), text.end(), in.begin());
+  // The room between guards, which a write out of place would change.
+  constexpr std::size_t kGuard = 1024;
+  std::vector<std::uint8_t> buffer(
+      kGuard + static_cast<std::size_t>(room_size) + lineio::kSpareBytes + kGuard, 0xFE);
+  const auto room = buffer.begin() + kGuard;
+  const lineio::TextCounts counts = method(in.data(), size, &*room, room_size);
+  const auto guard_intact = [](auto from, auto to) {
+    return std::all_of(from, to, [](std::uint8_t b) { return b == 0xFE; });
+  };
+  ASSERT_TRUE(guard_intact(buffer.begin(), room)) << "wrote before the room";
+  ASSERT_TRUE(guard_intact(room + room_size + lineio::kSpareBytes, buffer.end()))
+      << "wrote past the spare bytes";
+  ASSERT_GE(counts.taken, 0);
+  ASSERT_LE(counts.taken, size);
+  ASSERT_GE(counts.written, 0);
+  ASSERT_LE(counts.written, room_size);
+
+  std::string expected;
+  int at = 0;
+  int length = 0;
+  int next = 0;
+  while (at < counts.taken) {
+    ASSERT_TRUE(lineio::split_line(in.data() + at, size - at, capacity, length, next))
+        << "took part of a line at " << at;
+    lineio::BoundedLine line =
+        lineio::line_of(text.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(length)),
+                        static_cast<std::uint8_t>(capacity));
+    line_method(line);
+    expected += bytes_of(line) + "\r\n";
+    at += next;
+  }
+  ASSERT_EQ(at, counts.taken) << "took part of a line";
+  EXPECT_EQ(hex(std::string(room, room + counts.written)), hex(expected));
+  if (lineio::split_line(in.data() + at, size - at, capacity, length, next)) {
+    EXPECT_LT(room_size - counts.written, longest + 2) << "stopped before a line at " << at;
+  }
+}
+
+std::string random_text(std::mt19937& rng, int lines, std::string (*random_line)(std::mt19937&)) {
+  static constexpr std::string_view kEnds[] = {"\r\n", "\r\n", "\r\n", "\r", "\r\r\n", ""};
+  std::string text;
+  for (int i = 0; i < lines; ++i) {
+    text += random_line(rng);
+    text += kEnds[std::uniform_int_distribution<std::size_t>(0, std::size(kEnds) - 1)(rng)];
+  }
+  return text;
 }
 
 std::string make_scratch_folder() {

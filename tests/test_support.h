@@ -6,12 +6,14 @@
 #include <sys/resource.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "lineio/bounded_line.h"
+#include "lineio/text_line_file.h"
 
 namespace testing_support {
 
@@ -28,6 +30,20 @@ std::string bytes_of(const lineio::BoundedLine& line);
 // must not matter (filled with 0xFE); the result replaces the line.
 using BytesMethod = int (*)(const std::uint8_t* bytes, int length, std::uint8_t* out);
 void run_through_bytes(BytesMethod method, int room_size, lineio::BoundedLine& line);
+
+// A method of bytes in, bytes out over whole lines of a text, run as the programs run it: on a
+// text whose buffer goes on past it (filled with 0xFF), into a room of room_size bytes and its
+// spare bytes (filled with 0xFE). Checks that it took whole lines from the start, as
+// lineio::split_line finds them with the capacity; that it wrote each as line_method turns it,
+// with a CR LF, within the room; and that it stopped before a line only for the end of the
+// text or for a room shorter than longest bytes and a line end.
+using TextMethod = lineio::TextCounts (*)(const std::uint8_t* text, int size, std::uint8_t* room,
+                                          int room_size);
+void expect_text_by_lines(TextMethod method, void (*line_method)(lineio::BoundedLine&),
+                          int capacity, int longest, std::string_view text, int room_size);
+
+// A text of random_line lines, ended by CR LF, a lone CR or CR CR LF, the last one maybe not.
+std::string random_text(std::mt19937& rng, int lines, std::string (*random_line)(std::mt19937&));
 
 // A fresh empty folder under the system's temporary folder, removed by remove_tree.
 std::string make_scratch_folder();

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "lineio/bounded_line.h"
+#include "lineio/text_line_file.h"
 
 namespace unpack {
 
@@ -30,6 +31,13 @@ inline constexpr int kRestoredRoom = kLineCapacity + 2 * 8;
 // its end; writes the restored line to out, which has room for kRestoredRoom bytes, and
 // returns its length.
 int unpack_bytes(const std::uint8_t* bytes, int length, std::uint8_t* out);
+
+// unpack_line for each of the lines at the start of size bytes of text, as lineio::split_line
+// finds them with the capacity 160, for as long as the room keeps space for a longest line:
+// writes each restored line and a CR LF to room and counts what it took and wrote. The text
+// is readable, and the room writable, lineio::kSpareBytes past their sizes.
+lineio::TextCounts unpack_text(const std::uint8_t* text, int size, std::uint8_t* room,
+                               int room_size);
 
 void unpack_line_literal(lineio::BoundedLine& line);
 

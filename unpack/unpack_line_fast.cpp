@@ -95,4 +95,22 @@ void unpack_line(lineio::BoundedLine& line) {
   line.length = static_cast<std::uint8_t>(length);
 }
 
+lineio::TextCounts unpack_text(const std::uint8_t* text, int size, std::uint8_t* room,
+                               int room_size) {
+  lineio::TextCounts counts{0, 0};
+  int length = 0;
+  int next = 0;
+  while (
+      room_size - counts.written >= kLineCapacity + 2 &&
+      lineio::split_line(text + counts.taken, size - counts.taken, kLineCapacity, length, next)) {
+    std::uint8_t* out = room + counts.written;
+    const int restored = unpack_bytes(text + counts.taken, length, out);
+    out[restored] = lineio::kCarriageReturn;
+    out[restored + 1] = lineio::kLineFeed;
+    counts.written += restored + 2;
+    counts.taken += next;
+  }
+  return counts;
+}
+
 }  // namespace unpack

@@ -80,5 +80,55 @@ TEST(UnpackLine, FastEqualsLiteralOnRandomLines) {
     expect_same_as_literal(testing_support::random_packed_line(rng, 160));
 }
 
+// As the packer's: many lines, line ends across pieces of the text, lines that stop it, and
+// rooms from the least that takes a line up.
+TEST(UnpackText, UnpacksEachLineAsUnpackLine) {
+  std::string packed;
+  while (packed.size() < 7000) packed += "\xF9\x92x\xFE\x93\r\n\xFB\xFB\xFC\r\n";
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"no text", ""},
+      {"a line end", "\r\n"},
+      {"no line end", "\xF9\x92"},
+      {"a CR last: the LF may follow", "\xF9\x92\r"},
+      {"lone CR and LF", "\xF9\x92\r\xFE\x93\n\r\r\n\n\r\nx"},
+      {"growth past the capacity", repeat('\xF9', 100) + "\r\n" + std::string(80, '\x92') + "\r\n"},
+      {"longest line taken", repeat('e', 159) + "\r\nx\r\n"},
+      {"line at the capacity", "x\r\n" + repeat('e', 160) + "\r\nx\r\n"},
+      {"many empty lines",
+       [] {
+         std::string s;
+         for (int i = 0; i < 700; ++i) s += "\r\n";
+         return s;
+       }()},
+      {"pairs across the text", packed},
+  };
+  for (const auto& c : cases) {
+    for (const int room : {162, 200, 1000, 4000, 1 << 16}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", room " << room);
+      testing_support::expect_text_by_lines(unpack_text, unpack_line, kLineCapacity, kLineCapacity,
+                                            c.text, room);
+    }
+  }
+}
+
+std::string random_unpack_line(std::mt19937& rng) {
+  return testing_support::random_packed_line(
+      rng, std::uniform_int_distribution<int>(0, 9)(rng) == 0 ? 200 : 70);
+}
+
+TEST(UnpackText, UnpacksEachLineAsUnpackLineOnRandomTexts) {
+  std::mt19937 rng(20261224);
+  for (int i = 0; i < 400; ++i) {
+    const std::string text = testing_support::random_text(rng, 1 + i % 120, random_unpack_line);
+    const int room = std::uniform_int_distribution<int>(160, 20000)(rng);
+    SCOPED_TRACE(testing::Message() << "text " << i << ", room " << room);
+    testing_support::expect_text_by_lines(unpack_text, unpack_line, kLineCapacity, kLineCapacity,
+                                          text, room);
+  }
+}
+
 }  // namespace
 }  // namespace unpack

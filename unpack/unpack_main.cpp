@@ -21,10 +21,12 @@ int main() {
   create_write(restored, "e.e");
   check_io();
   for (;;) {
-    LineTransfer transfer;
-    if (take_line(packed, line.capacity, restored, unpack::kLineCapacity, transfer)) {
-      put_line(restored, unpack::unpack_bytes(transfer.text, transfer.length, transfer.room));
-      continue;
+    TextTransfer transfer;
+    if (take_text(packed, restored, transfer)) {
+      const TextCounts counts =
+          unpack::unpack_text(transfer.text, transfer.size, transfer.room, transfer.room_size);
+      put_text(packed, restored, counts);
+      if (counts.taken > 0) continue;
     }
     const bool done = at_end(packed);
     check_io();
