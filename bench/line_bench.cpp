@@ -1,10 +1,13 @@
-// pack_line and unpack_line, fast and literal side by side, on the lines of a text.
+// pack_line and unpack_line, fast and literal side by side, on the lines of a text; and
+// pack_text and unpack_text on the whole text, 64 KiB at a time as the programs take it.
 //
 // The text is the file named by LINE_BENCH_TEXT, by default the bundled sample; its packed
 // form is made with pack_line first. Reports bytes of text per second for both directions.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "lineio/bounded_line.h"
+#include "lineio/text_line_file.h"
 #include "pack/pack_line.h"
 #include "unpack/unpack_line.h"
 
@@ -21,6 +25,8 @@ struct Corpus {
   std::vector<lineio::BoundedLine> text;    // lines as pack reads them (capacity 255)
   std::vector<lineio::BoundedLine> packed;  // the same, packed, as unpack reads them (160)
   std::int64_t text_bytes = 0;
+  std::string text_file;  // the text as read, and the packed lines with their line ends
+  std::string packed_file;
 };
 
 const Corpus& corpus() {
@@ -41,8 +47,10 @@ const Corpus& corpus() {
       lineio::BoundedLine packed{.capacity = unpack::kLineCapacity};
       lineio::assign(packed, line);
       corpus.packed.push_back(packed);
+      corpus.packed_file += std::string(lineio::view(packed)) + "\r\n";
       start = end + 2;
     }
+    corpus.text_file = bytes;
     return corpus;
   }();
   return c;
@@ -73,10 +81,43 @@ void unpack_line_literal(benchmark::State& state) {
   run(state, corpus().packed, unpack::unpack_line_literal);
 }
 
+using TextMethod = lineio::TextCounts (*)(const std::uint8_t*, int, std::uint8_t*, int);
+
+void run_text(benchmark::State& state, const std::string& file, TextMethod method) {
+  constexpr int kBuffer = lineio::kBulkBytes;
+  std::vector<std::uint8_t> text(file.size() + lineio::kSpareBytes);
+  std::copy(file.begin(), file.end(), text.begin());
+  std::vector<std::uint8_t> room(kBuffer + lineio::kSpareBytes);
+  const int size = static_cast<int>(file.size());
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
+    for (int at = 0; at < size;) {
+      const lineio::TextCounts counts =
+          method(&text[static_cast<std::size_t>(at)], std::min(size - at, kBuffer), room.data(),
+                 kBuffer - 1);
+      benchmark::DoNotOptimize(room.data());
+      // A line the method leaves is the programs' to read the usual way; here it is skipped.
+      const std::size_t end = file.find('\r', static_cast<std::size_t>(at));
+      at = counts.taken > 0           ? at + counts.taken
+           : end == std::string::npos ? size
+                                      : static_cast<int>(end) + 1;
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * corpus().text_bytes);
+}
+
+void pack_text(benchmark::State& state) {
+  run_text(state, corpus().text_file, pack::pack_text);
+}
+void unpack_text(benchmark::State& state) {
+  run_text(state, corpus().packed_file, unpack::unpack_text);
+}
+
 BENCHMARK(pack_line_fast);
 BENCHMARK(pack_line_literal);
 BENCHMARK(unpack_line_fast);
 BENCHMARK(unpack_line_literal);
+BENCHMARK(pack_text);
+BENCHMARK(unpack_text);
 
 }  // namespace
 

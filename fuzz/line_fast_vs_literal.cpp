@@ -6,6 +6,10 @@
 //              1: the line is the rest of the input repeated up to the capacity less the
 //                 value of bits 2 to 5 (0 to 15): full and nearly full lines, where doubling
 //                 and expansion meet the capacity, are then easy to reach
+//   bit 6      1: the rest of the input is a text of lines instead (bit 1 is not used),
+//                 packed (or unpacked) by pack_text (or unpack_text) with a room of 1 KiB
+//                 times bits 2 to 5, plus 257; each line it takes must come out as the
+//                 step-by-step method gives it, with a CR LF
 
 #include <algorithm>
 #include <array>
@@ -13,9 +17,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz/fuzz_support.h"
 #include "lineio/bounded_line.h"
+#include "lineio/text_line_file.h"
 #include "pack/pack_line.h"
 #include "unpack/unpack_line.h"
 
@@ -28,6 +34,8 @@ struct Method {
   void (*fast)(lineio::BoundedLine&);
   void (*literal)(lineio::BoundedLine&);
   int (*bytes)(const std::uint8_t*, int, std::uint8_t*);
+  const char* what_text;
+  lineio::TextCounts (*text)(const std::uint8_t*, int, std::uint8_t*, int);
 };
 
 const Method kPack{"pack_line equals pack_line_literal",
@@ -35,13 +43,17 @@ const Method kPack{"pack_line equals pack_line_literal",
                    pack::kLineCapacity,
                    pack::pack_line,
                    pack::pack_line_literal,
-                   pack::pack_bytes};
+                   pack::pack_bytes,
+                   "pack_text equals pack_line_literal line by line",
+                   pack::pack_text};
 const Method kUnpack{"unpack_line equals unpack_line_literal",
                      "unpack_bytes equals unpack_line_literal",
                      unpack::kLineCapacity,
                      unpack::unpack_line,
                      unpack::unpack_line_literal,
-                     unpack::unpack_bytes};
+                     unpack::unpack_bytes,
+                     "unpack_text equals unpack_line_literal line by line",
+                     unpack::unpack_text};
 
 // The largest room either method writes to, and the bytes read past a line.
 constexpr int kRoom = lineio::kMaxLineCapacity + 8;
@@ -55,12 +67,46 @@ std::string line_bytes(std::uint8_t choice, std::string_view rest, int capacity)
   return bytes;
 }
 
+// The text through the method's text form, in buffers with the spare bytes the programs give.
+void check_text(const Method& method, std::uint8_t choice, std::string_view text) {
+  const int size = static_cast<int>(text.size());
+  std::vector<std::uint8_t> in(text.size() + lineio::kSpareBytes, 0xFF);
+  std::copy(text.begin(), text.end(), in.begin());
+  const int room_size = 1024 * ((choice >> 2) & 15) + 257;
+  std::vector<std::uint8_t> room(static_cast<std::size_t>(room_size) + lineio::kSpareBytes);
+  const lineio::TextCounts counts = method.text(in.data(), size, room.data(), room_size);
+  fuzz_support::expect(counts.taken >= 0 && counts.taken <= size, "takes only the text given");
+  fuzz_support::expect(counts.written >= 0 && counts.written <= room_size,
+                       "writes only in the room");
+  std::string expected;
+  int length = 0;
+  int next = 0;
+  for (int at = 0; at < counts.taken; at += next) {
+    fuzz_support::expect(
+        lineio::split_line(in.data() + at, size - at, method.capacity, length, next),
+        "takes whole lines");
+    lineio::BoundedLine line =
+        lineio::line_of(text.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(length)),
+                        static_cast<std::uint8_t>(method.capacity));
+    method.literal(line);
+    expected += std::string(lineio::view(line)) + "\r\n";
+    fuzz_support::expect(at + next <= counts.taken, "takes whole lines");
+  }
+  const std::string_view written(reinterpret_cast<const char*>(room.data()),
+                                 static_cast<std::size_t>(counts.written));
+  fuzz_support::expect_equal(written, expected, text, method.what_text);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::uint8_t choice = data[0];
   const Method& method = (choice & 1) == 0 ? kPack : kUnpack;
+  if ((choice & 64) != 0) {
+    check_text(method, choice, std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
+    return 0;
+  }
   const std::string bytes = line_bytes(
       choice, std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1), method.capacity);
   const lineio::BoundedLine line = lineio::line_of(bytes, method.capacity);
