@@ -353,7 +353,10 @@ void scan(const std::uint8_t* bytes, int length, Notes<N>& notes) {
   }
   // One position for each piece, which addresses its bytes and its notes alike.
   std::array<std::size_t, P> at;
-  for (int j = 0; j < P; ++j) at[j] = static_cast<std::size_t>(j) * static_cast<std::size_t>(piece);
+  for (int j = 0; j < P; ++j) {
+    const int start = j * piece;  // within the text, so no product overflows
+    at[j] = static_cast<std::size_t>(start);
+  }
   for (const std::size_t end = at[0] + static_cast<std::size_t>(piece); at[0] < end;) {
     for (int j = 0; j < P; ++j) {
       row[j] = step(row[j], bytes[at[j]]);
