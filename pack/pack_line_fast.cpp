@@ -60,45 +60,50 @@ inline constexpr int kClassCount = kAlphabet.size;
 // One state for each distinct prefix of a phrase, and the start.
 inline constexpr int kStateCount = 1224;
 
-// A state is a row of the automaton: its transitions by class, then a mask of the tables
-// that have a phrase ending in this state, then the numbers of those phrases, two to a slot.
-// Transitions hold the offset of their target row, so the scan needs no multiplication.
-inline constexpr int kMaskSlot = kClassCount;
-inline constexpr int kNumberSlot = kClassCount + 1;
-inline constexpr int kRowSize = kClassCount + 1 + kTableCount / 2;
+// A state is a row of the automaton: its transitions by class, then the numbers of the
+// phrases that end in this state, two to a slot. A state is named by half the offset of its
+// row, and rows are placed so that a name modulo 64 is the mask of the tables that have a
+// phrase ending in its state: the scan notes names only, and the masks come with them.
+// Transitions hold names, so the scan needs no multiplication.
+inline constexpr int kNumberSlot = kClassCount;
+inline constexpr int kRowSize = kClassCount + kTableCount / 2;
+inline constexpr int kMaskOfName = 63;
+inline constexpr std::size_t kRowEntries = 2 * 0x10000;  // every name fits 16 bits
 
 struct Automaton {
-  std::array<std::uint16_t, kStateCount * kRowSize> rows{};
+  std::array<std::uint16_t, kRowEntries> rows{};
   std::array<std::uint8_t, 256> class_of{};  // the alphabet's, beside the rows for the scan
   int states = 1;
+  int entries = 0;  // up to the end of the last row
 };
 
-constexpr bool repeats_an_earlier_entry(const dictionary::PhraseTable& table, int i) {
-  for (int j = 0; j < i; ++j) {
-    if (table.phrases[j] == table.phrases[i]) return true;
-  }
-  return false;
-}
+// The states numbered as the trie makes them, before rows are placed: their transitions by
+// class, and the number of the phrase of each table that ends in them (0 for none).
+struct Transitions {
+  std::array<std::array<std::uint16_t, kClassCount>, kStateCount> next{};
+  std::array<std::array<std::uint8_t, kTableCount>, kStateCount> number{};
+  int states = 1;
+};
 
 // Aho-Corasick over the phrase prefixes, with every failure resolved into a full transition
 // table, and each state knowing all phrases that are suffixes of its prefix (at most one of
 // each length; repeated entries are left out, since the earlier copy always wins).
-constexpr Automaton make_automaton() {
-  Automaton a;
+constexpr Transitions make_transitions() {
+  Transitions a;
   // The trie; a transition of 0 means none yet, since no edge leads back to the start.
-  std::array<std::array<std::uint16_t, kClassCount>, kStateCount> next{};
-  std::array<std::array<std::uint8_t, kTableCount>, kStateCount> number{};
+  auto& next = a.next;
+  auto& number = a.number;
   for (int t = 0; t < kTableCount; ++t) {
     const dictionary::PhraseTable& table = kPhraseDictionary[t];
     for (int i = 0; i < kPhrasesPerTable; ++i) {
-      if (repeats_an_earlier_entry(table, i)) continue;
       int state = 0;
       for (char c : table.phrases[i]) {
         auto& target = next[state][kAlphabet.class_of[static_cast<std::uint8_t>(c)]];
         if (target == 0) target = static_cast<std::uint16_t>(a.states++);
         state = target;
       }
-      number[state][t] = static_cast<std::uint8_t>(i + 1);
+      // A repeated entry ends where its first copy does, which keeps the number.
+      if (number[state][t] == 0) number[state][t] = static_cast<std::uint8_t>(i + 1);
     }
   }
 
@@ -127,16 +132,69 @@ constexpr Automaton make_automaton() {
     }
   }
 
-  a.class_of = kAlphabet.class_of;
+  return a;
+}
+
+// Evaluated apart from the placing of the rows: each evaluation at compile time has a budget.
+inline constexpr Transitions kTransitions = make_transitions();
+
+constexpr Automaton make_automaton() {
+  Automaton a;
+  a.states = kTransitions.states;
+  const auto& next = kTransitions.next;
+  const auto& number = kTransitions.number;
+  std::array<int, kStateCount> mask{};
   for (int state = 0; state < kStateCount; ++state) {
-    std::uint16_t* row = &a.rows[static_cast<std::size_t>(state) * kRowSize];
-    for (int c = 0; c < kClassCount; ++c)
-      row[c] = static_cast<std::uint16_t>(next[state][c] * kRowSize);
     for (int t = 0; t < kTableCount; ++t) {
-      if (number[state][t] != 0)
-        row[kMaskSlot] = static_cast<std::uint16_t>(row[kMaskSlot] | 1 << t);
-      row[kNumberSlot + t / 2] =
-          static_cast<std::uint16_t>(row[kNumberSlot + t / 2] | number[state][t] << (8 * (t % 2)));
+      if (number[state][t] != 0) mask[state] |= 1 << t;
+    }
+  }
+  // Names in order: each next row goes where the least room is left unused before it, given
+  // the masks of the states still to be placed. The start, of mask 0, comes first as name 0.
+  constexpr int kMasks = kMaskOfName + 1;
+  std::array<int, kMasks + 1> first{};  // the states of mask m are by_mask[first[m] ...]
+  for (int state = 1; state < kStateCount; ++state) ++first[mask[state] + 1];
+  for (int m = 0; m < kMasks; ++m) first[m + 1] += first[m];
+  std::array<int, kMasks> taken = {};
+  std::array<std::uint16_t, kStateCount> by_mask{};
+  for (int state = 1; state < kStateCount; ++state) {
+    by_mask[first[mask[state]] + taken[mask[state]]++] = static_cast<std::uint16_t>(state);
+  }
+  taken = {};
+  std::array<std::uint16_t, kStateCount> name{};
+  std::array<std::uint16_t, kStateCount> in_place_order{};  // the start first
+  std::uint64_t waiting = 0;  // the masks that states still to be placed have
+  for (int m = 0; m < kMasks; ++m) {
+    if (first[m] < first[m + 1]) waiting |= std::uint64_t{1} << m;
+  }
+  int end = kRowSize;
+  for (int n = 1; n < kStateCount; ++n) {
+    const int first_free = (end + 1) / 2;
+    const int skipped = std::countr_zero(std::rotr(waiting, first_free % kMasks));
+    const int best_mask = (first_free + skipped) % kMasks;
+    const int best_name = first_free + skipped;
+    if (first[best_mask] + taken[best_mask] + 1 == first[best_mask + 1]) {
+      waiting &= ~(std::uint64_t{1} << best_mask);
+    }
+    const int state = by_mask[first[best_mask] + taken[best_mask]++];
+    name[state] = static_cast<std::uint16_t>(best_name);
+    in_place_order[n] = static_cast<std::uint16_t>(state);
+    end = 2 * best_name + kRowSize;
+  }
+  a.entries = end;
+
+  a.class_of = kAlphabet.class_of;
+  // Every entry up to the end of the last row is written in order, the unused ones too: the
+  // compile-time evaluation is much quicker on an array filled from its start.
+  int entry = 0;
+  for (const int state : in_place_order) {
+    for (; entry < 2 * name[state]; ++entry) a.rows[static_cast<std::size_t>(entry)] = 0;
+    for (int c = 0; c < kClassCount; ++c) {
+      a.rows[static_cast<std::size_t>(entry++)] = name[next[state][c]];
+    }
+    for (int slot = 0; slot < kTableCount / 2; ++slot) {
+      a.rows[static_cast<std::size_t>(entry++)] =
+          static_cast<std::uint16_t>(number[state][2 * slot] | number[state][2 * slot + 1] << 8);
     }
   }
   return a;
@@ -144,13 +202,13 @@ constexpr Automaton make_automaton() {
 
 inline constexpr Automaton kAutomaton = make_automaton();
 static_assert(kAutomaton.states == kStateCount);
-static_assert(kStateCount * kRowSize <= 0x10000, "row offsets must fit 16 bits");
+static_assert(kAutomaton.entries <= static_cast<int>(kRowEntries), "names must fit 16 bits");
 
-// The number of the phrase of a table that ends in the state of a row; the row's number
+// The number of the phrase of a table that ends in the state of a name; the row's number
 // slots hold one byte per table.
-int number_at(int row, int table) {
+int number_at(int name, int table) {
   const auto* slots = reinterpret_cast<const std::uint8_t*>(  // NOLINT: bytes of the slots
-      &kAutomaton.rows[static_cast<std::size_t>(row) + kNumberSlot]);
+      &kAutomaton.rows[2 * static_cast<std::size_t>(name) + kNumberSlot]);
   return slots[std::endian::native == std::endian::little ? table : table ^ 1];
 }
 
@@ -314,42 +372,36 @@ using Occurrence = std::uint16_t;
 // at once, whose steps do not wait for each other.
 inline constexpr int kWarmUp = kLongestPhrase - 1;
 
-// The row reached from a row over the byte b.
-inline std::size_t step(std::size_t row, std::uint8_t b) {
-  return kAutomaton.rows[row + kAutomaton.class_of[b]];
+// The state reached from a state over the byte b, by their names.
+inline std::size_t step(std::size_t name, std::uint8_t b) {
+  return kAutomaton.rows[2 * name + kAutomaton.class_of[b]];
 }
 
-// What a scan notes after each byte of a text of up to N bytes: the automaton's row, and the
-// mask of that row. Both in one place, so that a scan of several pieces at once addresses
-// them all from one register.
+// What a scan notes after each byte of a text of up to N bytes: the name of the state.
 template <int N>
 struct Notes {
-  std::array<std::uint16_t, N> row_at;
-  std::array<std::uint8_t, N + 16> mask_at;  // and a vector's reach past the text
+  std::array<std::uint16_t, N + 16> name_at;  // and a vector's reach past the text
 };
 
-// Scans bytes [from, to) from the given row; with kNote, notes the row and mask at each.
+// Scans bytes [from, to) from the given state; with kNote, notes the state at each.
 template <bool kNote, int N>
-std::size_t scan_piece(const std::uint8_t* bytes, int from, int to, std::size_t row,
+std::size_t scan_piece(const std::uint8_t* bytes, int from, int to, std::size_t name,
                        Notes<N>& notes) {
 #pragma GCC unroll 4
   for (int p = from; p < to; ++p) {
-    row = step(row, bytes[p]);
-    if constexpr (kNote) {
-      notes.row_at[p] = static_cast<std::uint16_t>(row);
-      notes.mask_at[p] = static_cast<std::uint8_t>(kAutomaton.rows[row + kMaskSlot]);
-    }
+    name = step(name, bytes[p]);
+    if constexpr (kNote) notes.name_at[p] = static_cast<std::uint16_t>(name);
   }
-  return row;
+  return name;
 }
 
 // Scans [0, length) as P pieces at once; each but the first starts 7 bytes early.
 template <int P, int N>
 void scan(const std::uint8_t* bytes, int length, Notes<N>& notes) {
   const int piece = length / P;
-  std::array<std::size_t, P> row{};
+  std::array<std::size_t, P> name{};
   for (int j = 1; j < P; ++j) {
-    row[j] = scan_piece<false>(bytes, j * piece - kWarmUp, j * piece, 0, notes);
+    name[j] = scan_piece<false>(bytes, j * piece - kWarmUp, j * piece, 0, notes);
   }
   // One position for each piece, which addresses its bytes and its notes alike.
   std::array<std::size_t, P> at;
@@ -359,13 +411,12 @@ void scan(const std::uint8_t* bytes, int length, Notes<N>& notes) {
   }
   for (const std::size_t end = at[0] + static_cast<std::size_t>(piece); at[0] < end;) {
     for (int j = 0; j < P; ++j) {
-      row[j] = step(row[j], bytes[at[j]]);
-      notes.row_at[at[j]] = static_cast<std::uint16_t>(row[j]);
-      notes.mask_at[at[j]] = static_cast<std::uint8_t>(kAutomaton.rows[row[j] + kMaskSlot]);
+      name[j] = step(name[j], bytes[at[j]]);
+      notes.name_at[at[j]] = static_cast<std::uint16_t>(name[j]);
       ++at[j];
     }
   }
-  scan_piece<true>(bytes, P * piece, length, row[P - 1], notes);
+  scan_piece<true>(bytes, P * piece, length, name[P - 1], notes);
 }
 
 // What the scan found: for each table, the positions where one of its phrases ends.
@@ -373,7 +424,7 @@ template <int W>
 struct Found {
   unsigned tables = 0;                    // the tables with a phrase in the line
   std::array<Bits<W>, kTableCount> ends;  // set for those tables only
-  const std::uint16_t* row_at;            // the automaton's row after each byte
+  const std::uint16_t* name_at;           // the automaton's state after each byte
 };
 
 // The phrases chosen so far, by their first and last bytes. Chosen phrases do not overlap,
@@ -427,7 +478,7 @@ void choose(const Found<W>& found, Choice<W>& choice) {
     for (std::uint64_t bits = rivals.word[w]; bits != 0; bits &= bits - 1) {
       const int start = w * 64 + std::countr_zero(bits);
       const auto key =
-          static_cast<Occurrence>(number_at(found.row_at[start + kLength - 1], T) << 8 | start);
+          static_cast<Occurrence>(number_at(found.name_at[start + kLength - 1], T) << 8 | start);
       int k = count++;
       for (; k > 0 && contest[k - 1] > key; --k) contest[k] = contest[k - 1];
       contest[k] = key;
@@ -464,29 +515,33 @@ inline void copy_run(std::uint8_t* to, const std::uint8_t* from, int n) {
   }
 }
 
-// Turns the masks of the positions into each table's set of phrase ends, for the tables
-// that have a phrase in the line at all; returns those tables. The masks are readable 16
-// bytes past the line, whatever they hold there.
+// Turns the states noted at the positions into each table's set of phrase ends, for the
+// tables that have a phrase in the line at all; returns those tables. The names are readable
+// 16 positions past the line, whatever they hold there.
 template <int W>
-unsigned gather_ends(const std::uint8_t* mask_at, int length,
+unsigned gather_ends(const std::uint16_t* name_at, int length,
                      std::array<Bits<W>, kTableCount>& ends) {
 #if defined(__SSE2__)
-  // Table t's bit moved to the top of each byte, sixteen positions at a time.
+  // The masks of sixteen positions at a time, as bytes; then table t's bit moved to the top
+  // of each byte.
+  const auto masks_at = [name_at](int k) {
+    const __m128i low = _mm_set1_epi16(kMaskOfName);
+    const auto* at = reinterpret_cast<const __m128i*>(name_at + 16 * k);
+    return _mm_packus_epi16(_mm_and_si128(_mm_loadu_si128(at), low),
+                            _mm_and_si128(_mm_loadu_si128(at + 1), low));
+  };
   const int last = (length - 1) / 16;
   const int vectors = last + 1;
   __m128i masks[4 * W];  // NOLINT(modernize-avoid-c-arrays): std::array drops its alignment
   __m128i any = _mm_setzero_si128();
-  for (int k = 0; k < last; ++k) {
-    masks[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask_at + 16 * k));
-  }
+  for (int k = 0; k < last; ++k) masks[k] = masks_at(k);
   // The last vector keeps the bytes of the line only.
   alignas(16) static constexpr std::array<std::uint8_t, 32> kKeep = {
       0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
       0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0,    0,    0,    0,    0,    0};
   masks[last] =
-      _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mask_at + 16 * last)),
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(
-                        &kKeep[static_cast<std::size_t>(16 * vectors - length)])));
+      _mm_and_si128(masks_at(last), _mm_loadu_si128(reinterpret_cast<const __m128i*>(
+                                        &kKeep[static_cast<std::size_t>(16 * vectors - length)])));
   for (int k = 0; k < vectors; ++k) any = _mm_or_si128(any, masks[k]);
   any = _mm_or_si128(any, _mm_srli_si128(any, 8));
   any = _mm_or_si128(any, _mm_srli_si128(any, 4));
@@ -512,10 +567,11 @@ unsigned gather_ends(const std::uint8_t* mask_at, int length,
   };
   // Each table's bit of eight masks at a time, gathered into eight bits of its set.
   const int groups = (length + 7) / 8;
-  std::array<std::uint64_t, 8 * W> masks;
-  std::memcpy(masks.data(), mask_at, static_cast<std::size_t>(length));
-  std::memset(reinterpret_cast<std::uint8_t*>(masks.data()) + length, 0,
-              8 * static_cast<std::size_t>(groups) - static_cast<std::size_t>(length));
+  std::array<std::uint64_t, 8 * W> masks{};
+  auto* mask_at = reinterpret_cast<std::uint8_t*>(masks.data());  // NOLINT: bytes of the words
+  for (int p = 0; p < length; ++p) {
+    mask_at[p] = static_cast<std::uint8_t>(name_at[p] & kMaskOfName);
+  }
   std::uint64_t present = 0;
   for (int g = 0; g < groups; ++g) {
     if (std::endian::native == std::endian::big) masks[g] = byte_swapped(masks[g]);
@@ -539,14 +595,14 @@ unsigned gather_ends(const std::uint8_t* mask_at, int length,
 
 // Packs the bytes of a line of at most 64 * W bytes, after doubling, into out, which has
 // room for the line and a word; returns the packed length. The bytes are readable a word
-// past the line; row_at and mask_at hold what the scan noted for each of them, and the masks
+// past the line; name_at holds what the scan noted for each of them, and the names
 // are readable 16 bytes past the line.
 template <int W>
-int replace_scanned(const std::uint8_t* bytes, int length, const std::uint16_t* row_at,
-                    const std::uint8_t* mask_at, std::uint8_t* out) {
+int replace_scanned(const std::uint8_t* bytes, int length, const std::uint16_t* name_at,
+                    std::uint8_t* out) {
   Found<W> found;
-  found.row_at = row_at;
-  found.tables = gather_ends<W>(mask_at, length, found.ends);
+  found.name_at = name_at;
+  found.tables = gather_ends<W>(name_at, length, found.ends);
 
   Choice<W> choice;
   choose_all(found, choice, std::make_integer_sequence<int, kTableCount>{});
@@ -567,7 +623,7 @@ int replace_scanned(const std::uint8_t* bytes, int length, const std::uint16_t* 
       to += start - from;
       const int t = kLongestPhrase - 1 - (last - start);
       out[to++] = static_cast<std::uint8_t>(dictionary::kFirstCodeByte + t);
-      out[to++] = dictionary::index_byte(number_at(row_at[last], t));
+      out[to++] = dictionary::index_byte(number_at(name_at[last], t));
       from = last + 1;
     }
   }
@@ -586,7 +642,7 @@ int replace_phrases(const std::uint8_t* bytes, int length, std::uint8_t* out) {
   } else {
     scan<4>(bytes, length, notes);
   }
-  return replace_scanned<W>(bytes, length, notes.row_at.data(), notes.mask_at.data(), out);
+  return replace_scanned<W>(bytes, length, notes.name_at.data(), out);
 }
 
 // Packs a line whose code bytes are doubled already, if it has any.
@@ -707,17 +763,16 @@ int find_lines(const std::uint8_t* bytes, int rest, int room_size, Chunk& chunk)
 // Packs a line of a scanned chunk that has no code bytes.
 int pack_scanned(const Chunk& chunk, const std::uint8_t* bytes, const ChunkLine& line,
                  std::uint8_t* out) {
-  const std::uint16_t* row_at = &chunk.notes.row_at[static_cast<std::size_t>(line.start)];
-  const std::uint8_t* mask_at = &chunk.notes.mask_at[static_cast<std::size_t>(line.start)];
+  const std::uint16_t* name_at = &chunk.notes.name_at[static_cast<std::size_t>(line.start)];
   const int length = line.length;
   if (length < dictionary::kShortestPhrase) {
     copy_run(out, bytes, length);
     return length;
   }
-  if (length <= 64) return replace_scanned<1>(bytes, length, row_at, mask_at, out);
-  if (length <= 128) return replace_scanned<2>(bytes, length, row_at, mask_at, out);
-  if (length <= 192) return replace_scanned<3>(bytes, length, row_at, mask_at, out);
-  return replace_scanned<4>(bytes, length, row_at, mask_at, out);
+  if (length <= 64) return replace_scanned<1>(bytes, length, name_at, out);
+  if (length <= 128) return replace_scanned<2>(bytes, length, name_at, out);
+  if (length <= 192) return replace_scanned<3>(bytes, length, name_at, out);
+  return replace_scanned<4>(bytes, length, name_at, out);
 }
 
 }  // namespace
