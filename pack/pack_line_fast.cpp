@@ -23,6 +23,7 @@
 #endif
 
 #include "dictionary/phrase_dictionary.h"
+#include "lineio/text_marks.h"
 #include "pack/pack_line.h"
 
 namespace pack {
@@ -675,89 +676,28 @@ struct Chunk {
   Notes<kChunkBytes + kLineCapacity + 2> notes;
 };
 
-// The CRs and the bytes above 127 among the n bytes of a text (readable 64 bytes past n), as
-// sets of positions, 64 to a word.
-struct TextMarks {
-  static constexpr int kWords = (kChunkBytes + kLineCapacity + 2 + 63) / 64;
-  std::array<std::uint64_t, kWords> cr;
-  std::array<std::uint64_t, kWords> high;
-  int words;
-  bool any_high;
-};
-
-void mark_text(const std::uint8_t* bytes, int n, TextMarks& marks) {
-  marks.words = (n + 63) / 64;
-  std::uint64_t any = 0;
-  for (int w = 0; w < marks.words; ++w) {
-    std::uint64_t cr = 0;
-    std::uint64_t high = 0;
-#if defined(__SSE2__)
-    const __m128i carriage_return = _mm_set1_epi8(static_cast<char>(lineio::kCarriageReturn));
-    for (int k = 0; k < 4; ++k) {
-      const __m128i chunk =
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 64 * w + 16 * k));
-      cr |= static_cast<std::uint64_t>(
-                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, carriage_return))))
-            << (16 * k);
-      high |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(chunk)))
-              << (16 * k);
-    }
-#else
-    for (int k = 0; k < 64; ++k) {
-      const std::uint8_t b = bytes[64 * w + k];
-      cr |= std::uint64_t{b == lineio::kCarriageReturn} << k;
-      high |= std::uint64_t{b > 127} << k;
-    }
-#endif
-    if (64 * w + 64 > n) {
-      const std::uint64_t inside = (std::uint64_t{1} << (n - 64 * w)) - 1;
-      cr &= inside;
-      high &= inside;
-    }
-    marks.cr[static_cast<std::size_t>(w)] = cr;
-    marks.high[static_cast<std::size_t>(w)] = high;
-    any |= high;
-  }
-  marks.any_high = any != 0;
-}
-
-// Whether positions [from, to) hold a byte above 127.
-bool marked_high(const TextMarks& marks, int from, int to) {
-  for (int p = from; p < to; p = (p / 64 + 1) * 64) {
-    std::uint64_t bits = marks.high[static_cast<std::size_t>(p / 64)] >> (p % 64);
-    if (to - p < 64) bits &= (std::uint64_t{1} << (to - p)) - 1;
-    if (bits != 0) return true;
-  }
-  return false;
-}
-
 // Puts into the chunk the lines at the start of the rest bytes of text, as lineio::split_line
 // finds them one after another, for as long as the room keeps space for the longest that each
 // can give; returns the bytes they take.
 int find_lines(const std::uint8_t* bytes, int rest, int room_size, Chunk& chunk) {
   // A line that starts in the first kChunkBytes ends within the capacity, or is not taken.
-  TextMarks marks;
-  mark_text(bytes, std::min(rest, kChunkBytes + kLineCapacity + 1), marks);
+  static_assert(kChunkBytes + kLineCapacity + 1 <= lineio::kMarkedBytes);
+  lineio::TextMarks marks;
+  lineio::mark_text(bytes, std::min(rest, kChunkBytes + kLineCapacity + 1), marks);
+  lineio::LineWalk walk;
+  lineio::start_walk(marks, walk);
   chunk.count = 0;
-  int start = 0;
   int most = 0;
-  int w = 0;
-  std::uint64_t crs = marks.words > 0 ? marks.cr[0] : 0;
-  while (chunk.count < kChunkLines && start < kChunkBytes &&
-         room_size - most >= kLineCapacity + 2) {
-    // Every CR ends a line, so the next CR ends this one.
-    while (crs == 0 && ++w < marks.words) crs = marks.cr[static_cast<std::size_t>(w)];
-    if (crs == 0) break;
-    const int cr = w * 64 + std::countr_zero(crs);
-    crs &= crs - 1;
-    const int length = cr - start;
-    if (length >= kLineCapacity || cr + 1 >= rest) break;
-    const bool high = marks.any_high && marked_high(marks, start, cr);
+  int start = 0;
+  int length = 0;
+  while (chunk.count < kChunkLines && walk.next < kChunkBytes &&
+         room_size - most >= kLineCapacity + 2 &&
+         lineio::walk_line(marks, bytes, rest, kLineCapacity, walk, start, length)) {
+    const bool high = marks.any_high && lineio::marked_high(marks, start, start + length);
     chunk.lines[static_cast<std::size_t>(chunk.count++)] = {start, length, high};
     most += (high ? kLineCapacity : length) + 2;
-    start = cr + 1 + (bytes[cr + 1] == lineio::kLineFeed);
   }
-  return start;
+  return walk.next;
 }
 
 // Packs a line of a scanned chunk that has no code bytes.

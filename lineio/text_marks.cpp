@@ -1,0 +1,54 @@
+#include "lineio/text_marks.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace lineio {
+
+void mark_text(const std::uint8_t* bytes, int n, TextMarks& marks) {
+  marks.words = (n + 63) / 64;
+  std::uint64_t any = 0;
+  for (int w = 0; w < marks.words; ++w) {
+    std::uint64_t cr = 0;
+    std::uint64_t high = 0;
+#if defined(__SSE2__)
+    const __m128i carriage_return = _mm_set1_epi8(static_cast<char>(kCarriageReturn));
+    for (int k = 0; k < 4; ++k) {
+      const __m128i chunk =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 64 * w + 16 * k));
+      cr |= static_cast<std::uint64_t>(
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, carriage_return))))
+            << (16 * k);
+      high |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(chunk)))
+              << (16 * k);
+    }
+#else
+    for (int k = 0; k < 64; ++k) {
+      const std::uint8_t b = bytes[64 * w + k];
+      cr |= std::uint64_t{b == kCarriageReturn} << k;
+      high |= std::uint64_t{b > 127} << k;
+    }
+#endif
+    if (64 * w + 64 > n) {
+      const std::uint64_t inside = (std::uint64_t{1} << (n - 64 * w)) - 1;
+      cr &= inside;
+      high &= inside;
+    }
+    marks.cr[static_cast<std::size_t>(w)] = cr;
+    marks.high[static_cast<std::size_t>(w)] = high;
+    any |= high;
+  }
+  marks.any_high = any != 0;
+}
+
+bool marked_high(const TextMarks& marks, int from, int to) {
+  for (int p = from; p < to; p = (p / 64 + 1) * 64) {
+    std::uint64_t bits = marks.high[static_cast<std::size_t>(p / 64)] >> (p % 64);
+    if (to - p < 64) bits &= (std::uint64_t{1} << (to - p)) - 1;
+    if (bits != 0) return true;
+  }
+  return false;
+}
+
+}  // namespace lineio
