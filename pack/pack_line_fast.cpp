@@ -750,7 +750,7 @@ lineio::TextCounts pack_text(const std::uint8_t* text, int size, std::uint8_t* r
     if (span < 32) {
       scan_piece<true>(bytes, 0, span, 0, chunk.notes);
     } else {
-      scan<3>(bytes, span, chunk.notes);
+      scan<4>(bytes, span, chunk.notes);
     }
     for (int k = 0; k < chunk.count; ++k) {
       const ChunkLine& line = chunk.lines[static_cast<std::size_t>(k)];
