@@ -24,10 +24,10 @@ inline constexpr int kLineCapacity = 160;
 
 void unpack_line(lineio::BoundedLine& line);
 
-// Room for a restored line and the words written past its end.
-inline constexpr int kRestoredRoom = kLineCapacity + 2 * 8;
+// Room for a restored line and the sixteen bytes written past its end.
+inline constexpr int kRestoredRoom = kLineCapacity + 16;
 
-// unpack_line for a line given as length bytes (at most 160), readable for 8 bytes past
+// unpack_line for a line given as length bytes (at most 160), readable for 16 bytes past
 // its end; writes the restored line to out, which has room for kRestoredRoom bytes, and
 // returns its length.
 int unpack_bytes(const std::uint8_t* bytes, int length, std::uint8_t* out);

@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "dictionary/phrase_dictionary.h"
 #include "unpack/unpack_line.h"
 
@@ -46,19 +50,32 @@ int unpack_bytes(const std::uint8_t* bytes, int length, std::uint8_t* out) {
   int n = 0;
   int i = 0;
   while (i < length) {
-    // Bytes below 128 stand for themselves: take them a word at a time, the line being
-    // readable a word past its end.
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes + i, sizeof word);
-    std::memcpy(&out[n], &word, sizeof word);
-    const std::uint64_t high = word & 0x8080808080808080;
-    const int plain = high == 0                                    ? 8
-                      : std::endian::native == std::endian::little ? std::countr_zero(high) / 8
-                                                                   : std::countl_zero(high) / 8;
+    // Bytes below 128 stand for themselves: take them sixteen at a time, the line being
+    // readable, and the room writable, that far past its end.
+#if defined(__SSE2__)
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&out[n]), chunk);
+    const auto high = static_cast<unsigned>(_mm_movemask_epi8(chunk));
+    const int plain = high == 0 ? 16 : std::countr_zero(high);
+#else
+    std::uint64_t words[2] = {};  // NOLINT(modernize-avoid-c-arrays): sixteen bytes
+    std::memcpy(words, bytes + i, sizeof words);
+    std::memcpy(&out[n], words, sizeof words);
+    int plain = 0;
+    for (const std::uint64_t word : words) {
+      const std::uint64_t high = word & 0x8080808080808080;
+      if (high != 0) {
+        plain += std::endian::native == std::endian::little ? std::countr_zero(high) / 8
+                                                            : std::countl_zero(high) / 8;
+        break;
+      }
+      plain += 8;
+    }
+#endif
     if (plain >= length - i) return n + length - i;
     n += plain;
     i += plain;
-    if (plain == 8) continue;
+    if (plain == 16) continue;
     const std::uint8_t b = bytes[i];
     if (dictionary::is_code_byte(b) && i + 1 < length) {
       const std::uint8_t next = bytes[i + 1];
