@@ -56,7 +56,7 @@ const Method kUnpack{"unpack_line equals unpack_line_literal",
                      unpack::unpack_text};
 
 // The largest room either method writes to, and the bytes read past a line.
-constexpr int kRoom = lineio::kMaxLineCapacity + 8;
+constexpr int kRoom = lineio::kMaxLineCapacity + 16;
 
 std::string line_bytes(std::uint8_t choice, std::string_view rest, int capacity) {
   if ((choice & 2) == 0 || rest.empty()) return std::string(rest);

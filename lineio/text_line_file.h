@@ -38,8 +38,8 @@ inline constexpr int kBlockBytes = 128;
 // The request size for regular files: a whole number of blocks.
 inline constexpr int kBulkBytes = 512 * kBlockBytes;
 // Bytes that the buffer holds past its requests, so that text handed out by take_text can be
-// read, and its room written, a line's storage and a word beyond their ends.
-inline constexpr int kSpareBytes = kMaxLineCapacity + 8;
+// read, and its room written, a line's storage and sixteen bytes beyond their ends.
+inline constexpr int kSpareBytes = kMaxLineCapacity + 16;
 
 inline constexpr std::uint8_t kCarriageReturn = 13;
 inline constexpr std::uint8_t kLineFeed = 10;

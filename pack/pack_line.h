@@ -23,8 +23,11 @@ inline constexpr int kLineCapacity = 255;
 
 void pack_line(lineio::BoundedLine& line);
 
-// pack_line for a line given as length bytes (at most 255), readable for 255 + 8 bytes
-// from its start; writes the packed line to packed, which has room for 255 + 8 bytes, and
+// Room for a packed line and the sixteen bytes written past its end.
+inline constexpr int kPackedRoom = kLineCapacity + 16;
+
+// pack_line for a line given as length bytes (at most 255), readable for 255 + 16 bytes
+// from its start; writes the packed line to packed, which has room for kPackedRoom bytes, and
 // returns its length.
 int pack_bytes(const std::uint8_t* text, int length, std::uint8_t* packed);
 

@@ -320,7 +320,7 @@ void double_in_place(lineio::BoundedLine& line, int code_bytes) {
 }
 
 // Whether any byte of the line lies above 127 (code bytes are rare in text); the line is
-// readable as far as a line's storage and a word.
+// readable sixteen bytes past its end.
 bool has_high_byte(const std::uint8_t* bytes, int length) {
 #if defined(__SSE2__)
   // The top bits of sixteen bytes at a time; a last part overlaps the one before it.
@@ -502,18 +502,15 @@ void choose_all(const Found<W>& found, Choice<W>& choice,
   (choose<W, T>(found, choice), ...);
 }
 
-// Copies n bytes of a line a word at a time; the line is readable, and the buffer written,
-// a word past the n. The last word may carry bytes beyond the n, which later writes replace.
+// Copies n bytes of a line sixteen at a time; the line is readable, and the buffer written,
+// sixteen bytes past the n. The last sixteen may carry bytes beyond the n, which later
+// writes replace. Most runs between phrases are short: the first sixteen go whatever the n.
 inline void copy_run(std::uint8_t* to, const std::uint8_t* from, int n) {
-  // Most runs between phrases are short: the first word goes whatever the n.
-  std::uint64_t first = 0;
-  std::memcpy(&first, from, sizeof first);
-  std::memcpy(to, &first, sizeof first);
-  for (int k = 8; k < n; k += 8) {
-    std::uint64_t chunk = 0;
-    std::memcpy(&chunk, from + k, sizeof chunk);
-    std::memcpy(to + k, &chunk, sizeof chunk);
-  }
+  int k = 0;
+  do {
+    std::memcpy(to + k, from + k, 16);
+    k += 16;
+  } while (k < n);
 }
 
 // Turns the states noted at the positions into each table's set of phrase ends, for the
@@ -595,9 +592,9 @@ unsigned gather_ends(const std::uint16_t* name_at, int length,
 }
 
 // Packs the bytes of a line of at most 64 * W bytes, after doubling, into out, which has
-// room for the line and a word; returns the packed length. The bytes are readable a word
-// past the line; name_at holds what the scan noted for each of them, and the names
-// are readable 16 bytes past the line.
+// room for the line and sixteen bytes; returns the packed length. The bytes are readable
+// sixteen bytes past the line; name_at holds what the scan noted for each of them, and the
+// names are readable 16 positions past the line.
 template <int W>
 int replace_scanned(const std::uint8_t* bytes, int length, const std::uint16_t* name_at,
                     std::uint8_t* out) {
@@ -718,14 +715,13 @@ int pack_scanned(const Chunk& chunk, const std::uint8_t* bytes, const ChunkLine&
 }  // namespace
 
 void pack_line(lineio::BoundedLine& line) {
-  // The packer reads and writes a word past the line.
-  std::array<std::uint8_t, kLineCapacity + 8> text;
+  std::array<std::uint8_t, kLineCapacity + 16> text;  // read sixteen bytes past the line
   std::memcpy(text.data(), line.bytes.data(), line.length);
   if (has_high_byte(text.data(), line.length)) {
     double_code_bytes_fast(line);
     std::memcpy(text.data(), line.bytes.data(), line.length);
   }
-  std::array<std::uint8_t, kLineCapacity + 8> out;
+  std::array<std::uint8_t, kPackedRoom> out;
   const int length = pack_doubled(text.data(), line.length, out.data());
   std::memcpy(line.bytes.data(), out.data(), static_cast<std::size_t>(length));
   line.length = static_cast<std::uint8_t>(length);

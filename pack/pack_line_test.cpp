@@ -26,7 +26,7 @@ struct Method {
   void (*pack)(lineio::BoundedLine&);
 };
 void pack_through_bytes(lineio::BoundedLine& line) {
-  testing_support::run_through_bytes(pack_bytes, kLineCapacity + 8, line);
+  testing_support::run_through_bytes(pack_bytes, kPackedRoom, line);
 }
 
 const Method kMethods[] = {

@@ -37,7 +37,7 @@ std::string bytes_of(const lineio::BoundedLine& line) {
 }
 
 void run_through_bytes(BytesMethod method, int room_size, lineio::BoundedLine& line) {
-  std::array<std::uint8_t, lineio::kMaxLineCapacity + 8> text;
+  std::array<std::uint8_t, lineio::kMaxLineCapacity + 16> text;  // as the programs' buffers
   text.fill(0xFF);
   std::copy_n(line.bytes.begin(), line.length, text.begin());
   std::vector<std::uint8_t> room(static_cast<std::size_t>(room_size), 0xFE);
