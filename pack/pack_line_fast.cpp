@@ -453,9 +453,13 @@ void choose(const Found<W>& found, Choice<W>& choice) {
   // An occurrence ending at e is free unless e is taken or lies within kLength - 1 after a
   // chosen last byte. Those stretches after the lasts are apart, since every chosen phrase
   // is longer than kLength, so they too are a sum of 2^(last + kLength) - 2^(last + 1).
-  const Bits<W> after_lasts = choice.lasts.up(1);
-  const Bits<W> blocked = (after_lasts - choice.starts) | (choice.lasts.up(kLength) - after_lasts);
-  const Bits<W> free_ends = found.ends[T] & ~blocked;
+  // Nothing is chosen before the first table.
+  Bits<W> free_ends = found.ends[T];
+  if constexpr (T > 0) {
+    const Bits<W> after_lasts = choice.lasts.up(1);
+    free_ends =
+        free_ends & ~((after_lasts - choice.starts) | (choice.lasts.up(kLength) - after_lasts));
+  }
   if (free_ends.empty()) return;
   const Bits<W> free = free_ends.down(kLength - 1);
   if (free_ends.single()) {
