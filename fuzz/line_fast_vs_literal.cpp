@@ -9,7 +9,8 @@
 //   bit 6      1: the rest of the input is a text of lines instead (bit 1 is not used),
 //                 packed (or unpacked) by pack_text (or unpack_text) with a room of 1 KiB
 //                 times bits 2 to 5, plus 257; each line it takes must come out as the
-//                 step-by-step method gives it, with a CR LF
+//                 step-by-step method gives it, with a CR LF, and it stops before a line
+//                 only for want of room
 
 #include <algorithm>
 #include <array>
@@ -92,6 +93,11 @@ void check_text(const Method& method, std::uint8_t choice, std::string_view text
     expected += std::string(lineio::view(line)) + "\r\n";
     fuzz_support::expect(at + next <= counts.taken, "takes whole lines");
   }
+  // It stops before a line it could take only where the room is short of a longest result.
+  fuzz_support::expect(!lineio::split_line(in.data() + counts.taken, size - counts.taken,
+                                           method.capacity, length, next) ||
+                           room_size - counts.written < method.capacity + 2,
+                       "takes every line the room has space for");
   const std::string_view written(reinterpret_cast<const char*>(room.data()),
                                  static_cast<std::size_t>(counts.written));
   fuzz_support::expect_equal(written, expected, text, method.what_text);

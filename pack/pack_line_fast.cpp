@@ -7,7 +7,7 @@
 // lie above 126, phrases within 32 to 126) and only removes those that overlap it: what the
 // step-by-step search finds next is always the leftmost occurrence not yet overlapped.
 //
-// Positions of the line are bits of a LineBits set, so that a table's occurrences are tested
+// Positions of the line are bits of a Bits set, so that a table's occurrences are tested
 // against the bytes already taken, and taken, a word of 64 positions at a time. Only where
 // two free occurrences of one table overlap does the order of phrase numbers come into it.
 
@@ -636,7 +636,7 @@ int replace_scanned(const std::uint8_t* bytes, int length, const std::uint16_t* 
 // Scans a line of at most 64 * W bytes and packs it, as replace_scanned.
 template <int W>
 int replace_phrases(const std::uint8_t* bytes, int length, std::uint8_t* out) {
-  Notes<64 * W> notes;
+  Notes<64 * W> notes{};  // cleared: the gathering reads a vector past the line
   if (length < 32) {
     scan_piece<true>(bytes, 0, length, 0, notes);
   } else if (length < 96) {
@@ -741,7 +741,7 @@ int pack_bytes(const std::uint8_t* text, int length, std::uint8_t* packed) {
 lineio::TextCounts pack_text(const std::uint8_t* text, int size, std::uint8_t* room,
                              int room_size) {
   lineio::TextCounts counts{0, 0};
-  Chunk chunk;
+  Chunk chunk{};  // cleared: the gathering reads a vector past the last line
   for (;;) {
     const std::uint8_t* bytes = text + counts.taken;
     const int span = find_lines(bytes, size - counts.taken, room_size - counts.written, chunk);

@@ -120,8 +120,8 @@ TEST(PackText, PacksEachLineAsPackLine) {
   for (const auto& c : cases) {
     for (const int room : {257, 300, 1000, 4000, 1 << 16}) {
       SCOPED_TRACE(testing::Message() << c.name << ", room " << room);
-      testing_support::expect_text_by_lines(pack_text, pack_line, kLineCapacity, kLineCapacity,
-                                            c.text, room);
+      testing_support::expect_text_by_lines(pack_text, pack_line_literal, kLineCapacity,
+                                            kLineCapacity, c.text, room);
     }
   }
 }

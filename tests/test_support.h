@@ -42,7 +42,8 @@ using TextMethod = lineio::TextCounts (*)(const std::uint8_t* text, int size, st
 void expect_text_by_lines(TextMethod method, void (*line_method)(lineio::BoundedLine&),
                           int capacity, int longest, std::string_view text, int room_size);
 
-// A text of random_line lines, ended by CR LF, a lone CR or CR CR LF, the last one maybe not.
+// A text of random_line lines, each ended by CR LF, a lone CR, CR CR LF or nothing (which
+// runs it into the next).
 std::string random_text(std::mt19937& rng, int lines, std::string (*random_line)(std::mt19937&));
 
 // A fresh empty folder under the system's temporary folder, removed by remove_tree.

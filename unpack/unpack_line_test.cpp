@@ -94,7 +94,12 @@ TEST(UnpackText, UnpacksEachLineAsUnpackLine) {
       {"no line end", "\xF9\x92"},
       {"a CR last: the LF may follow", "\xF9\x92\r"},
       {"lone CR and LF", "\xF9\x92\r\xFE\x93\n\r\r\n\n\r\nx"},
-      {"growth past the capacity", repeat('\xF9', 100) + "\r\n" + std::string(80, '\x92') + "\r\n"},
+      {"growth past the capacity",
+       [] {
+         std::string s;
+         for (int i = 0; i < 40; ++i) s += "\xF9\x92";
+         return s + "\r\n" + repeat('\xF9', 100) + "\r\n" + std::string(80, '\x92') + "\r\n";
+       }()},
       {"longest line taken", repeat('e', 159) + "\r\nx\r\n"},
       {"line at the capacity", "x\r\n" + repeat('e', 160) + "\r\nx\r\n"},
       {"many empty lines",
@@ -108,8 +113,8 @@ TEST(UnpackText, UnpacksEachLineAsUnpackLine) {
   for (const auto& c : cases) {
     for (const int room : {162, 200, 1000, 4000, 1 << 16}) {
       SCOPED_TRACE(testing::Message() << c.name << ", room " << room);
-      testing_support::expect_text_by_lines(unpack_text, unpack_line, kLineCapacity, kLineCapacity,
-                                            c.text, room);
+      testing_support::expect_text_by_lines(unpack_text, unpack_line_literal, kLineCapacity,
+                                            kLineCapacity, c.text, room);
     }
   }
 }
