@@ -74,8 +74,7 @@ inline constexpr std::size_t kRowEntries = 2 * 0x10000;  // every name fits 16 b
 struct Automaton {
   std::array<std::uint16_t, kRowEntries> rows{};
   std::array<std::uint8_t, 256> class_of{};  // the alphabet's, beside the rows for the scan
-  int states = 1;
-  int entries = 0;  // up to the end of the last row
+  int entries = 0;                           // up to the end of the last row
 };
 
 // The states numbered as the trie makes them, before rows are placed: their transitions by
@@ -141,7 +140,6 @@ inline constexpr Transitions kTransitions = make_transitions();
 
 constexpr Automaton make_automaton() {
   Automaton a;
-  a.states = kTransitions.states;
   const auto& next = kTransitions.next;
   const auto& number = kTransitions.number;
   std::array<int, kStateCount> mask{};
@@ -202,7 +200,7 @@ constexpr Automaton make_automaton() {
 }
 
 inline constexpr Automaton kAutomaton = make_automaton();
-static_assert(kAutomaton.states == kStateCount);
+static_assert(kTransitions.states == kStateCount);
 static_assert(kAutomaton.entries <= static_cast<int>(kRowEntries), "names must fit 16 bits");
 
 // The number of the phrase of a table that ends in the state of a name; the row's number
@@ -633,10 +631,10 @@ int replace_scanned(const std::uint8_t* bytes, int length, const std::uint16_t* 
   return to + length - from;
 }
 
-// Scans a line of at most 64 * W bytes and packs it, as replace_scanned.
-template <int W>
-int replace_phrases(const std::uint8_t* bytes, int length, std::uint8_t* out) {
-  Notes<64 * W> notes{};  // cleared: the gathering reads a vector past the line
+// Scans the bytes of a text: in four pieces at once where it is long enough for the
+// warm-ups to pay, in two or one otherwise.
+template <int N>
+void scan_text(const std::uint8_t* bytes, int length, Notes<N>& notes) {
   if (length < 32) {
     scan_piece<true>(bytes, 0, length, 0, notes);
   } else if (length < 96) {
@@ -644,19 +642,26 @@ int replace_phrases(const std::uint8_t* bytes, int length, std::uint8_t* out) {
   } else {
     scan<4>(bytes, length, notes);
   }
-  return replace_scanned<W>(bytes, length, notes.name_at.data(), out);
 }
 
-// Packs a line whose code bytes are doubled already, if it has any.
-int pack_doubled(const std::uint8_t* bytes, int length, std::uint8_t* out) {
+// Packs a scanned line, as replace_scanned with the bit sets its length needs.
+int replace_any(const std::uint8_t* bytes, int length, const std::uint16_t* name_at,
+                std::uint8_t* out) {
   if (length < dictionary::kShortestPhrase) {
     copy_run(out, bytes, length);
     return length;
   }
-  if (length <= 64) return replace_phrases<1>(bytes, length, out);
-  if (length <= 128) return replace_phrases<2>(bytes, length, out);
-  if (length <= 192) return replace_phrases<3>(bytes, length, out);
-  return replace_phrases<4>(bytes, length, out);
+  if (length <= 64) return replace_scanned<1>(bytes, length, name_at, out);
+  if (length <= 128) return replace_scanned<2>(bytes, length, name_at, out);
+  if (length <= 192) return replace_scanned<3>(bytes, length, name_at, out);
+  return replace_scanned<4>(bytes, length, name_at, out);
+}
+
+// Packs a line whose code bytes are doubled already, if it has any.
+int pack_doubled(const std::uint8_t* bytes, int length, std::uint8_t* out) {
+  Notes<kLineCapacity> notes{};  // cleared: the gathering reads a vector past the line
+  scan_text(bytes, length, notes);
+  return replace_any(bytes, length, notes.name_at.data(), out);
 }
 
 // Lines are packed a chunk at a time: the text of a chunk's lines is scanned as one, in four
@@ -701,21 +706,6 @@ int find_lines(const std::uint8_t* bytes, int rest, int room_size, Chunk& chunk)
   return walk.next;
 }
 
-// Packs a line of a scanned chunk that has no code bytes.
-int pack_scanned(const Chunk& chunk, const std::uint8_t* bytes, const ChunkLine& line,
-                 std::uint8_t* out) {
-  const std::uint16_t* name_at = &chunk.notes.name_at[static_cast<std::size_t>(line.start)];
-  const int length = line.length;
-  if (length < dictionary::kShortestPhrase) {
-    copy_run(out, bytes, length);
-    return length;
-  }
-  if (length <= 64) return replace_scanned<1>(bytes, length, name_at, out);
-  if (length <= 128) return replace_scanned<2>(bytes, length, name_at, out);
-  if (length <= 192) return replace_scanned<3>(bytes, length, name_at, out);
-  return replace_scanned<4>(bytes, length, name_at, out);
-}
-
 }  // namespace
 
 void pack_line(lineio::BoundedLine& line) {
@@ -747,18 +737,15 @@ lineio::TextCounts pack_text(const std::uint8_t* text, int size, std::uint8_t* r
     const int span = find_lines(bytes, size - counts.taken, room_size - counts.written, chunk);
     if (chunk.count == 0) return counts;
 
-    if (span < 32) {
-      scan_piece<true>(bytes, 0, span, 0, chunk.notes);
-    } else {
-      scan<4>(bytes, span, chunk.notes);
-    }
+    scan_text(bytes, span, chunk.notes);
     for (int k = 0; k < chunk.count; ++k) {
       const ChunkLine& line = chunk.lines[static_cast<std::size_t>(k)];
       const std::uint8_t* from = bytes + line.start;
       std::uint8_t* out = room + counts.written;
       const int packed =
           line.high ? lineio::apply_to_bytes(pack_line, kLineCapacity, from, line.length, out)
-                    : pack_scanned(chunk, from, line, out);
+                    : replace_any(from, line.length,
+                                  &chunk.notes.name_at[static_cast<std::size_t>(line.start)], out);
       out[packed] = lineio::kCarriageReturn;
       out[packed + 1] = lineio::kLineFeed;
       counts.written += packed + 2;

@@ -2,6 +2,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -95,10 +96,7 @@ TEST(PackLine, FastEqualsLiteralOnRandomLines) {
 TEST(PackText, PacksEachLineAsPackLine) {
   std::string prose;
   while (prose.size() < 7000) prose += "the structure of the pointer\r\n in the program\r\n";
-  const struct {
-    const char* name;
-    std::string text;
-  } cases[] = {
+  const std::vector<testing_support::TextCase> cases = {
       {"no text", ""},
       {"a line end", "\r\n"},
       {"no line end", "of the"},
@@ -109,21 +107,11 @@ TEST(PackText, PacksEachLineAsPackLine) {
       {"longest line taken", repeat('e', 254) + "\r\nthe\r\n"},
       {"line at the capacity", "the\r\n" + repeat('e', 255) + "\r\nthe\r\n"},
       {"line past the capacity", "the\r\n" + repeat('e', 300) + "\r\nthe\r\n"},
-      {"many empty lines",
-       [] {
-         std::string s;
-         for (int i = 0; i < 700; ++i) s += "\r\n";
-         return s;
-       }()},
+      {"many empty lines", repeat("\r\n", 700)},
       {"prose across chunks", prose},
   };
-  for (const auto& c : cases) {
-    for (const int room : {257, 300, 1000, 4000, 1 << 16}) {
-      SCOPED_TRACE(testing::Message() << c.name << ", room " << room);
-      testing_support::expect_text_by_lines(pack_text, pack_line_literal, kLineCapacity,
-                                            kLineCapacity, c.text, room);
-    }
-  }
+  testing_support::expect_texts_by_lines(pack_text, pack_line_literal, kLineCapacity, cases,
+                                         {257, 300, 1000, 4000, 1 << 16});
 }
 
 std::string random_pack_line(std::mt19937& rng) {
@@ -132,14 +120,8 @@ std::string random_pack_line(std::mt19937& rng) {
 }
 
 TEST(PackText, PacksEachLineAsPackLineOnRandomTexts) {
-  std::mt19937 rng(20261223);
-  for (int i = 0; i < 400; ++i) {
-    const std::string text = testing_support::random_text(rng, 1 + i % 120, random_pack_line);
-    const int room = std::uniform_int_distribution<int>(250, 20000)(rng);
-    SCOPED_TRACE(testing::Message() << "text " << i << ", room " << room);
-    testing_support::expect_text_by_lines(pack_text, pack_line, kLineCapacity, kLineCapacity, text,
-                                          room);
-  }
+  testing_support::expect_random_texts_by_lines(pack_text, pack_line, kLineCapacity,
+                                                random_pack_line, 20261223, 250);
 }
 
 }  // namespace

@@ -32,6 +32,12 @@ std::string repeat(char b, int n) {
   return std::string(static_cast<std::size_t>(n), b);  // NOLINT(modernize-return-braced-init-list)
 }
 
+std::string repeat(std::string_view bytes, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += bytes;
+  return out;
+}
+
 std::string bytes_of(const lineio::BoundedLine& line) {
   return std::string(lineio::view(line));
 }
@@ -45,8 +51,8 @@ void run_through_bytes(BytesMethod method, int room_size, lineio::BoundedLine& l
   std::copy_n(room.begin(), line.length, line.bytes.begin());
 }
 
-void expect_text_by_lines(TextMethod method, void (*line_method)(lineio::BoundedLine&),
-                          int capacity, int longest, std::string_view text, int room_size) {
+void expect_text_by_lines(TextMethod method, LineMethod line_method, int capacity,
+                          std::string_view text, int room_size) {
   const int size = static_cast<int>(text.size());
   std::vector<std::uint8_t> in(text.size() + lineio::kSpareBytes, 0xFF);
   std::copy(text.begin(), text.end(), in.begin());
@@ -84,9 +90,21 @@ void expect_text_by_lines(TextMethod method, void (*line_method)(lineio::Bounded
   ASSERT_EQ(at, counts.taken) << "took part of a line";
   EXPECT_EQ(hex(std::string(room, room + counts.written)), hex(expected));
   if (lineio::split_line(in.data() + at, size - at, capacity, length, next)) {
-    EXPECT_LT(room_size - counts.written, longest + 2) << "stopped before a line at " << at;
+    EXPECT_LT(room_size - counts.written, capacity + 2) << "stopped before a line at " << at;
   }
 }
+
+void expect_texts_by_lines(TextMethod method, LineMethod line_method, int capacity,
+                           const std::vector<TextCase>& cases, const std::vector<int>& rooms) {
+  for (const TextCase& c : cases) {
+    for (const int room : rooms) {
+      SCOPED_TRACE(testing::Message() << c.name << ", room " << room);
+      expect_text_by_lines(method, line_method, capacity, c.text, room);
+    }
+  }
+}
+
+namespace {
 
 std::string random_text(std::mt19937& rng, int lines, std::string (*random_line)(std::mt19937&)) {
   static constexpr std::string_view kEnds[] = {"\r\n", "\r\n", "\r\n", "\r", "\r\r\n", ""};
@@ -96,6 +114,20 @@ std::string random_text(std::mt19937& rng, int lines, std::string (*random_line)
     text += kEnds[std::uniform_int_distribution<std::size_t>(0, std::size(kEnds) - 1)(rng)];
   }
   return text;
+}
+
+}  // namespace
+
+void expect_random_texts_by_lines(TextMethod method, LineMethod line_method, int capacity,
+                                  std::string (*random_line)(std::mt19937&), std::uint32_t seed,
+                                  int min_room) {
+  std::mt19937 rng(seed);
+  for (int i = 0; i < 400; ++i) {
+    const std::string text = random_text(rng, 1 + i % 120, random_line);
+    const int room = std::uniform_int_distribution<int>(min_room, 20000)(rng);
+    SCOPED_TRACE(testing::Message() << "text " << i << ", room " << room);
+    expect_text_by_lines(method, line_method, capacity, text, room);
+  }
 }
 
 std::string make_scratch_folder() {

@@ -22,6 +22,8 @@ std::string hex(std::string_view bytes);
 
 // n copies of byte b.
 std::string repeat(char b, int n);
+// n copies of the bytes.
+std::string repeat(std::string_view bytes, int n);
 
 std::string bytes_of(const lineio::BoundedLine& line);
 
@@ -36,15 +38,27 @@ void run_through_bytes(BytesMethod method, int room_size, lineio::BoundedLine& l
 // spare bytes (filled with 0xFE). Checks that it took whole lines from the start, as
 // lineio::split_line finds them with the capacity; that it wrote each as line_method turns it,
 // with a CR LF, within the room; and that it stopped before a line only for the end of the
-// text or for a room shorter than longest bytes and a line end.
+// text or for a room shorter than a longest line (the capacity) and a line end.
 using TextMethod = lineio::TextCounts (*)(const std::uint8_t* text, int size, std::uint8_t* room,
                                           int room_size);
-void expect_text_by_lines(TextMethod method, void (*line_method)(lineio::BoundedLine&),
-                          int capacity, int longest, std::string_view text, int room_size);
+using LineMethod = void (*)(lineio::BoundedLine& line);
+void expect_text_by_lines(TextMethod method, LineMethod line_method, int capacity,
+                          std::string_view text, int room_size);
 
-// A text of random_line lines, each ended by CR LF, a lone CR, CR CR LF or nothing (which
-// runs it into the next).
-std::string random_text(std::mt19937& rng, int lines, std::string (*random_line)(std::mt19937&));
+// expect_text_by_lines on each of the named texts with each of the room sizes.
+struct TextCase {
+  const char* name;
+  std::string text;
+};
+void expect_texts_by_lines(TextMethod method, LineMethod line_method, int capacity,
+                           const std::vector<TextCase>& cases, const std::vector<int>& rooms);
+
+// expect_text_by_lines on 400 random texts of 1 to 120 random_line lines, each ended by CR LF,
+// a lone CR, CR CR LF or nothing (which runs it into the next), with rooms of min_room to
+// 20000 bytes.
+void expect_random_texts_by_lines(TextMethod method, LineMethod line_method, int capacity,
+                                  std::string (*random_line)(std::mt19937&), std::uint32_t seed,
+                                  int min_room);
 
 // A fresh empty folder under the system's temporary folder, removed by remove_tree.
 std::string make_scratch_folder();

@@ -2,6 +2,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -85,38 +86,21 @@ TEST(UnpackLine, FastEqualsLiteralOnRandomLines) {
 TEST(UnpackText, UnpacksEachLineAsUnpackLine) {
   std::string packed;
   while (packed.size() < 7000) packed += "\xF9\x92x\xFE\x93\r\n\xFB\xFB\xFC\r\n";
-  const struct {
-    const char* name;
-    std::string text;
-  } cases[] = {
+  const std::vector<testing_support::TextCase> cases = {
       {"no text", ""},
       {"a line end", "\r\n"},
       {"no line end", "\xF9\x92"},
       {"a CR last: the LF may follow", "\xF9\x92\r"},
       {"lone CR and LF", "\xF9\x92\r\xFE\x93\n\r\r\n\n\r\nx"},
-      {"growth past the capacity",
-       [] {
-         std::string s;
-         for (int i = 0; i < 40; ++i) s += "\xF9\x92";
-         return s + "\r\n" + repeat('\xF9', 100) + "\r\n" + std::string(80, '\x92') + "\r\n";
-       }()},
+      {"growth past the capacity", repeat("\xF9\x92", 40) + "\r\n" + repeat('\xF9', 100) + "\r\n" +
+                                       std::string(80, '\x92') + "\r\n"},
       {"longest line taken", repeat('e', 159) + "\r\nx\r\n"},
       {"line at the capacity", "x\r\n" + repeat('e', 160) + "\r\nx\r\n"},
-      {"many empty lines",
-       [] {
-         std::string s;
-         for (int i = 0; i < 700; ++i) s += "\r\n";
-         return s;
-       }()},
+      {"many empty lines", repeat("\r\n", 700)},
       {"pairs across the text", packed},
   };
-  for (const auto& c : cases) {
-    for (const int room : {162, 200, 1000, 4000, 1 << 16}) {
-      SCOPED_TRACE(testing::Message() << c.name << ", room " << room);
-      testing_support::expect_text_by_lines(unpack_text, unpack_line_literal, kLineCapacity,
-                                            kLineCapacity, c.text, room);
-    }
-  }
+  testing_support::expect_texts_by_lines(unpack_text, unpack_line_literal, kLineCapacity, cases,
+                                         {162, 200, 1000, 4000, 1 << 16});
 }
 
 std::string random_unpack_line(std::mt19937& rng) {
@@ -125,14 +109,8 @@ std::string random_unpack_line(std::mt19937& rng) {
 }
 
 TEST(UnpackText, UnpacksEachLineAsUnpackLineOnRandomTexts) {
-  std::mt19937 rng(20261224);
-  for (int i = 0; i < 400; ++i) {
-    const std::string text = testing_support::random_text(rng, 1 + i % 120, random_unpack_line);
-    const int room = std::uniform_int_distribution<int>(160, 20000)(rng);
-    SCOPED_TRACE(testing::Message() << "text " << i << ", room " << room);
-    testing_support::expect_text_by_lines(unpack_text, unpack_line, kLineCapacity, kLineCapacity,
-                                          text, room);
-  }
+  testing_support::expect_random_texts_by_lines(unpack_text, unpack_line, kLineCapacity,
+                                                random_unpack_line, 20261224, 160);
 }
 
 }  // namespace
