@@ -57,7 +57,7 @@ const Corpus& corpus() {
 }
 
 void run(benchmark::State& state, const std::vector<lineio::BoundedLine>& lines,
-         void (*method)(lineio::BoundedLine&)) {
+         bool (*method)(lineio::BoundedLine&)) {
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     for (const lineio::BoundedLine& source : lines) {
       lineio::BoundedLine line = source;

@@ -32,9 +32,9 @@ struct Method {
   const char* what;
   const char* what_bytes;
   int capacity;
-  void (*fast)(lineio::BoundedLine&);
-  void (*literal)(lineio::BoundedLine&);
-  int (*bytes)(const std::uint8_t*, int, std::uint8_t*);
+  bool (*fast)(lineio::BoundedLine&);
+  bool (*literal)(lineio::BoundedLine&);
+  int (*bytes)(const std::uint8_t*, int, std::uint8_t*, bool&);
   const char* what_text;
   lineio::TextCounts (*text)(const std::uint8_t*, int, std::uint8_t*, int);
 };
@@ -80,6 +80,7 @@ void check_text(const Method& method, std::uint8_t choice, std::string_view text
   fuzz_support::expect(counts.written >= 0 && counts.written <= room_size,
                        "writes only in the room");
   std::string expected;
+  lineio::LineCuts cuts;
   int length = 0;
   int next = 0;
   for (int at = 0; at < counts.taken; at += next) {
@@ -89,7 +90,7 @@ void check_text(const Method& method, std::uint8_t choice, std::string_view text
     lineio::BoundedLine line =
         lineio::line_of(text.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(length)),
                         static_cast<std::uint8_t>(method.capacity));
-    method.literal(line);
+    lineio::count_line(cuts, method.literal(line), in.data() + at, length);
     expected += std::string(lineio::view(line)) + "\r\n";
     fuzz_support::expect(at + next <= counts.taken, "takes whole lines");
   }
@@ -101,6 +102,10 @@ void check_text(const Method& method, std::uint8_t choice, std::string_view text
   const std::string_view written(reinterpret_cast<const char*>(room.data()),
                                  static_cast<std::size_t>(counts.written));
   fuzz_support::expect_equal(written, expected, text, method.what_text);
+  fuzz_support::expect(counts.cuts.lines == cuts.lines && counts.cuts.cut == cuts.cut &&
+                           counts.cuts.first == cuts.first &&
+                           counts.cuts.first_has_lf == cuts.first_has_lf,
+                       "counts the lines and the cuts as the line method tells them");
 }
 
 }  // namespace
@@ -118,19 +123,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const lineio::BoundedLine line = lineio::line_of(bytes, method.capacity);
   lineio::BoundedLine fast = line;
   lineio::BoundedLine literal = line;
-  method.fast(fast);
-  method.literal(literal);
+  const bool fast_cut = method.fast(fast);
+  const bool literal_cut = method.literal(literal);
   fuzz_support::expect_equal(lineio::view(fast), lineio::view(literal), lineio::view(line),
                              method.what);
+  fuzz_support::expect(fast_cut == literal_cut, "tells a cut as the literal method does");
 
   // As the programs call it: from a line readable past its end into a room of its own.
   std::array<std::uint8_t, kRoom> text{};
   std::copy_n(line.bytes.begin(), line.length, text.begin());
   std::array<std::uint8_t, kRoom> room{};
-  const int length = method.bytes(text.data(), line.length, room.data());
+  bool bytes_cut = false;
+  const int length = method.bytes(text.data(), line.length, room.data(), bytes_cut);
   const std::string_view from_bytes(reinterpret_cast<const char*>(room.data()),
                                     static_cast<std::size_t>(length));
   fuzz_support::expect_equal(from_bytes, lineio::view(literal), lineio::view(line),
                              method.what_bytes);
+  fuzz_support::expect(bytes_cut == literal_cut, "tells a cut as the literal method does");
   return 0;
 }

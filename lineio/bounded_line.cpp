@@ -87,12 +87,12 @@ void assign(BoundedLine& dest, const BoundedLine& src) {
   append(dest, source.bytes.data(), source.length);
 }
 
-int apply_to_bytes(void (*operation)(BoundedLine&), int capacity, const std::uint8_t* bytes,
-                   int length, std::uint8_t* out) {
+int apply_to_bytes(bool (*operation)(BoundedLine&), int capacity, const std::uint8_t* bytes,
+                   int length, std::uint8_t* out, bool& cut) {
   BoundedLine line{.capacity = static_cast<std::uint8_t>(capacity)};
   std::memcpy(line.bytes.data(), bytes, static_cast<std::size_t>(length));
   line.length = static_cast<std::uint8_t>(length);
-  operation(line);
+  cut = operation(line);
   std::memcpy(out, line.bytes.data(), line.length);
   return line.length;
 }

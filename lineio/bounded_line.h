@@ -58,9 +58,10 @@ BoundedLine concat(const BoundedLine& a, const BoundedLine& b);
 void assign(BoundedLine& dest, const BoundedLine& src);
 
 // Runs a line operation on length bytes (at most the capacity) as a line of that capacity,
-// and writes the resulting line to out; returns its length.
-int apply_to_bytes(void (*operation)(BoundedLine&), int capacity, const std::uint8_t* bytes,
-                   int length, std::uint8_t* out);
+// and writes the resulting line to out; returns its length. The operation answers whether it
+// cut the line at its capacity, and cut takes that answer.
+int apply_to_bytes(bool (*operation)(BoundedLine&), int capacity, const std::uint8_t* bytes,
+                   int length, std::uint8_t* out, bool& cut);
 
 }  // namespace lineio
 

@@ -1,14 +1,15 @@
 // The host's file services, in the terms the line files need: open for reading, create for
 // writing, read, write, close. Every call answers with an error number of this system (0 for
-// success), mapped from the host's errno:
+// success), mapped from the host's own error:
 //
-//   2 ENOENT; 3 ENOTDIR, ELOOP, ENAMETOOLONG; 4 EMFILE, ENFILE;
-//   5 EACCES, EPERM, EISDIR, ETXTBSY (and opening a directory for reading);
-//   6 EBADF; 101 ENOSPC, EDQUOT, EFBIG and a write that stores nothing; 150 EROFS;
-//   152 ENXIO, ENODEV, ENOMEDIUM; 160 EIO on a file being written, 161 EIO on a file being
-//   read; 162 anything else.
+//   2 file not found; 3 path not found, bad name, name too long, a loop of links;
+//   4 too many open files; 5 access denied, a folder in place of a file, an output that is
+//   the input; 6 invalid handle; 101 disk full, quota, file too large, a write that stores
+//   nothing; 150 write-protected medium; 152 drive not ready; 160 device fault while writing,
+//   161 while reading; 162 anything else.
 //
-// Interrupted calls are resumed.
+// Each host has its own file pair (host_file_posix.cpp, host_file_win32.cpp); the table of its
+// errors stands there. Interrupted calls are resumed.
 
 #ifndef LINEIO_HOST_FILE_H_
 #define LINEIO_HOST_FILE_H_
@@ -18,19 +19,27 @@
 namespace lineio {
 
 inline constexpr int kErrorDiskFull = 101;
-
-// The error number for a host errno met on a file being written or read.
-int map_host_error(int host_errno, bool writing);
+inline constexpr int kErrorAccessDenied = 5;
 
 struct HostFile {
-  int handle = -1;
+  std::intptr_t handle = -1;
   bool writing = false;
-  bool regular = false;  // a regular file, as opposed to a pipe, terminal or device
+  bool regular = false;  // a disk file, as opposed to a pipe, terminal or device
+  // Which file it is, whatever name it was opened by: device and inode, or volume serial
+  // number and file index.
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+  unsigned permissions = 0;  // its permission bits, where the host has them
 };
 
 int host_open_read(const char* name, HostFile& file);
-// Creates the file with mode 0666 (less the umask), or empties an existing one.
-int host_create_write(const char* name, HostFile& file);
+
+// Creates the file, or empties an existing one. With an input: an output that is the input
+// itself, by any name or link, is refused with 5 before anything is emptied, and a new file
+// is made no more open than a regular input (its permission bits and owner read and write,
+// within 0666, less the umask). An existing file keeps its mode and owner.
+int host_create_write(const char* name, const HostFile* input, HostFile& file);
+
 // Reads up to n bytes; got becomes 0 at the end of the file.
 int host_read(const HostFile& file, std::uint8_t* bytes, int n, int& got);
 // Writes all n bytes or fails.

@@ -1,66 +1,99 @@
 #include "lineio/program_frame.h"
 
-#include <signal.h>  // NOLINT(modernize-deprecated-headers): sigaction is POSIX
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <csignal>
+#include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
 #include "lineio/text_line_file.h"
+
+#if !defined(PROGRAM_VERSION)
+#error "PROGRAM_VERSION must name the version"
+#endif
 
 namespace lineio {
 
 namespace {
 
-volatile std::sig_atomic_t break_noted = 0;
+const ProgramInfo* running = nullptr;
 
-extern "C" void on_interrupt(int /*signal*/) {
-  _exit(kBreakStatus);
-}
-
-extern "C" void on_break(int /*signal*/) {
-  break_noted = 1;
-}
-
-void write_all(int handle, const char* text, int n) {
-  while (n > 0) {
-    const ssize_t count = ::write(handle, text, static_cast<std::size_t>(n));
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return;
-    text += count;
-    n -= static_cast<int>(count);
-  }
-}
-
-// Installs the handler unless the parent left the signal ignored.
-void catch_signal(int signal, void (*handler)(int)) {
-  struct sigaction action {};
-  if (sigaction(signal, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) return;
-  action = {};
-  action.sa_handler = handler;
-  action.sa_flags = SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  sigaction(signal, &action, nullptr);
+template <std::size_t N>
+void write_text(Stream stream, const char (&text)[N], int n) {
+  if (n > 0) host_write_stream(stream, text, std::min(n, static_cast<int>(N) - 1));
 }
 
 [[noreturn]] void leave(int status) {
   write_whole_blocks();
-  if (break_noted != 0) {
-    write_all(STDERR_FILENO, "^C\r\n", 4);
-    _exit(kBreakStatus);
+  if (host_break_noted()) {
+    host_write_stream(Stream::errors, "^C\r\n", 4);
+    host_exit(kBreakStatus);
   }
-  _exit(status);
+  host_exit(status);
+}
+
+[[noreturn]] void take_arguments(const ProgramInfo& program, int argc, const char* const* argv) {
+  char text[1024];
+  const char* const argument = argv[1];
+  if (argc == 2 && std::strcmp(argument, "--help") == 0) {
+    const int n = std::snprintf(
+        text, sizeof text,
+        "Usage: %s%s%s%s%s takes no arguments; --help and --version alone print this text and "
+        "the version.%sThe manual: man %s%s",
+        program.name, kHostLineEnd, program.summary, kHostLineEnd, program.name, kHostLineEnd,
+        program.name, kHostLineEnd);
+    write_text(Stream::output, text, n);
+    host_exit(0);
+  }
+  if (argc == 2 && std::strcmp(argument, "--version") == 0) {
+    const int n =
+        std::snprintf(text, sizeof text, "%s %s%s", program.name, PROGRAM_VERSION, kHostLineEnd);
+    write_text(Stream::output, text, n);
+    host_exit(0);
+  }
+  // Name the first argument that is not an option, or else the option that came second.
+  const char* unknown = argc > 2 ? argv[2] : argument;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") != 0 && std::strcmp(argv[i], "--version") != 0) {
+      unknown = argv[i];
+      break;
+    }
+  }
+  const int n = std::snprintf(text, sizeof text, "%s: unknown argument '%s'; see '%s --help'%s",
+                              program.name, unknown, program.name, kHostLineEnd);
+  write_text(Stream::errors, text, n);
+  host_exit(kArgumentStatus);
+}
+
+void tell_cuts(const ProgramInfo& program, const LineCuts& cuts) {
+  char text[512];
+  int n = 0;
+  if (cuts.cut == 1) {
+    n = std::snprintf(text, sizeof text,
+                      "%s: 1 line did not fit in %d bytes and was cut: line %" PRId64 " of %s.%s",
+                      program.name, program.capacity, cuts.first, program.input, kHostLineEnd);
+  } else {
+    n = std::snprintf(text, sizeof text,
+                      "%s: %" PRId64
+                      " lines did not fit in %d bytes and were cut; the first is "
+                      "line %" PRId64 " of %s.%s",
+                      program.name, cuts.cut, program.capacity, cuts.first, program.input,
+                      kHostLineEnd);
+  }
+  if (program.lf_advice && cuts.first_has_lf && n > 0 && n < static_cast<int>(sizeof text)) {
+    n += std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n),
+                       "%s: %s seems to have LF line ends; make them CR LF first, for example "
+                       "with: unix2dos -n FILE %s%s",
+                       program.name, program.input, program.input, kHostLineEnd);
+  }
+  write_text(Stream::errors, text, n);
 }
 
 }  // namespace
 
-void start_program() {
-  catch_signal(SIGINT, on_interrupt);
-  catch_signal(SIGQUIT, on_break);
-  std::signal(SIGXFSZ, SIG_IGN);
-  std::signal(SIGPIPE, SIG_IGN);
+void start_program(const ProgramInfo& program, int argc, const char* const* argv) {
+  host_start();
+  running = &program;
+  if (argc > 1) take_arguments(program, argc, argv);
 }
 
 void check_io(const char* file, int line) {
@@ -68,16 +101,17 @@ void check_io(const char* file, int line) {
 }
 
 void stop_with_error(int number, const char* file, int line) {
-  if (break_noted == 0) {
+  if (!host_break_noted()) {
     char report[512];
     const int n = std::snprintf(report, sizeof report, "Runtime error %03d at %s:%d.\r\n",
                                 number & 0xFF, file, line);
-    if (n > 0) write_all(STDOUT_FILENO, report, std::min(n, static_cast<int>(sizeof report) - 1));
+    write_text(Stream::output, report, n);
   }
   leave(number & 0xFF);
 }
 
-void end_program(int status) {
+void end_program(int status, const LineCuts& cuts) {
+  if (cuts.cut > 0 && running != nullptr && !host_break_noted()) tell_cuts(*running, cuts);
   leave(status);
 }
 

@@ -87,9 +87,11 @@ bool reading(const TextLineFile& file) {
   return false;
 }
 
-void open_file(TextLineFile& file, const char* name, FileMode mode) {
-  const int error = mode == FileMode::reading ? host_open_read(name, file.host)
-                                              : host_create_write(name, file.host);
+void open_file(TextLineFile& file, const char* name, FileMode mode, const TextLineFile* input) {
+  const int error =
+      mode == FileMode::reading
+          ? host_open_read(name, file.host)
+          : host_create_write(name, input != nullptr ? &input->host : nullptr, file.host);
   fail(error);
   if (error != 0) return;
   file.mode = mode;
@@ -106,11 +108,15 @@ void open_file(TextLineFile& file, const char* name, FileMode mode) {
 }  // namespace
 
 void open_read(TextLineFile& file, const char* name) {
-  open_file(file, name, FileMode::reading);
+  open_file(file, name, FileMode::reading, nullptr);
 }
 
 void create_write(TextLineFile& file, const char* name) {
-  open_file(file, name, FileMode::writing);
+  open_file(file, name, FileMode::writing, nullptr);
+}
+
+void create_write(TextLineFile& file, const char* name, const TextLineFile& input) {
+  open_file(file, name, FileMode::writing, input.mode == FileMode::reading ? &input : nullptr);
 }
 
 bool at_end(TextLineFile& file) {
@@ -118,8 +124,8 @@ bool at_end(TextLineFile& file) {
   return !fill(file) || at_control_z(file);
 }
 
-void read_line(TextLineFile& file, BoundedLine& line) {
-  if (pending_error != 0 || !reading(file)) return;
+bool read_line(TextLineFile& file, BoundedLine& line) {
+  if (pending_error != 0 || !reading(file)) return false;
   int length = 0;
   int next = 0;
   const std::uint8_t* text = &file.buffer[static_cast<std::size_t>(file.position)];
@@ -127,7 +133,7 @@ void read_line(TextLineFile& file, BoundedLine& line) {
     std::memcpy(line.bytes.data(), text, static_cast<std::size_t>(length));
     line.length = static_cast<std::uint8_t>(length);
     file.position += next;
-    return;
+    return false;
   }
   // Take bytes up to a CR or a Ctrl-Z, the end of the file, or the capacity, whichever comes
   // first; once the capacity is reached, the next byte is not looked at.
@@ -145,24 +151,29 @@ void read_line(TextLineFile& file, BoundedLine& line) {
     if (cr != nullptr || at_control_z(file)) break;
   }
   line.length = static_cast<std::uint8_t>(stored);
-  if (pending_error != 0) return;
+  if (pending_error != 0) return false;
 
   // Skip the rest of the line and its end; a Ctrl-Z stays unread.
+  bool cut = false;
   while (fill(file) && !at_control_z(file)) {
     const std::uint8_t* from = &file.buffer[static_cast<std::size_t>(file.position)];
     const void* cr =
         std::memchr(from, kCarriageReturn, static_cast<std::size_t>(file.text_end - file.position));
     if (cr == nullptr) {
       file.position = file.text_end;
+      cut = true;
       continue;
     }
-    file.position += static_cast<int>(static_cast<const std::uint8_t*>(cr) - from) + 1;
+    const int skipped = static_cast<int>(static_cast<const std::uint8_t*>(cr) - from);
+    cut = cut || skipped > 0;
+    file.position += skipped + 1;
     // The LF may come with the next load.
     if (fill(file) && file.buffer[static_cast<std::size_t>(file.position)] == kLineFeed) {
       ++file.position;
     }
-    return;
+    return cut;
   }
+  return cut;
 }
 
 void write_line(TextLineFile& file, const BoundedLine& line) {

@@ -31,6 +31,7 @@
 
 #include "lineio/bounded_line.h"
 #include "lineio/host_file.h"
+#include "lineio/line_cuts.h"
 
 namespace lineio {
 
@@ -66,10 +67,14 @@ struct TextLineFile {
 
 void open_read(TextLineFile& file, const char* name);
 void create_write(TextLineFile& file, const char* name);
+// The same for the output of a program that reads input: refused with 5 when it is the input
+// itself by another name, and when new, made no more open than a regular input.
+void create_write(TextLineFile& file, const char* name, const TextLineFile& input);
 // True at the end of the text (end of file or Ctrl-Z). May read ahead; consumes nothing.
 bool at_end(TextLineFile& file);
-// Reads one line, keeping at most the line's capacity of bytes and skipping the rest of it.
-void read_line(TextLineFile& file, BoundedLine& line);
+// Reads one line, keeping at most the line's capacity of bytes and skipping the rest of it;
+// true when there was a rest to skip: the line was cut.
+bool read_line(TextLineFile& file, BoundedLine& line);
 void write_line(TextLineFile& file, const BoundedLine& line);
 void close(TextLineFile& file);
 
@@ -112,10 +117,12 @@ struct TextTransfer {
   int room_size;
 };
 
-// What a program took of a TextTransfer's text and wrote in its room.
+// What a program took of a TextTransfer's text and wrote in its room, and the lines it took,
+// counted from 1 in this text, with those it cut.
 struct TextCounts {
-  int taken;
-  int written;
+  int taken = 0;
+  int written = 0;
+  LineCuts cuts;
 };
 
 // The fast way for a program that reads lines, turns each into another and writes it. When

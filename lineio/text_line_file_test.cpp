@@ -64,7 +64,7 @@ class TextLineFileTest : public ::testing::Test {
       TextTransfer transfer;
       if (take && take_text(file, copy, transfer)) {
         // Whole lines while they fit the room, as a program takes them.
-        TextCounts counts{0, 0};
+        TextCounts counts;
         int length = 0;
         int next = 0;
         while (split_line(transfer.text + counts.taken, transfer.size - counts.taken, capacity,
@@ -208,7 +208,7 @@ TEST_F(TextLineFileTest, TakeTextRefusesWithoutChangingAnything) {
   int next = 0;
   ASSERT_TRUE(take_text(in, out, transfer));
   EXPECT_FALSE(split_line(transfer.text, transfer.size, 3, length, next));  // over capacity
-  put_text(in, out, {0, 0});
+  put_text(in, out, {});
   BoundedLine line;
   read_line(in, line);
   EXPECT_EQ(bytes_of(line), "abc");

@@ -21,7 +21,8 @@ namespace pack {
 
 inline constexpr int kLineCapacity = 255;
 
-void pack_line(lineio::BoundedLine& line);
+// Packs the line in place; true when doubling pushed bytes out at the capacity.
+bool pack_line(lineio::BoundedLine& line);
 
 // Room for a packed line and the sixteen bytes written past its end.
 inline constexpr int kPackedRoom = kLineCapacity + 16;
@@ -29,19 +30,21 @@ inline constexpr int kPackedRoom = kLineCapacity + 16;
 // pack_line for a line given as length bytes (at most 255), readable for 255 + 16 bytes
 // from its start; writes the packed line to packed, which has room for kPackedRoom bytes, and
 // returns its length.
-int pack_bytes(const std::uint8_t* text, int length, std::uint8_t* packed);
+int pack_bytes(const std::uint8_t* text, int length, std::uint8_t* packed, bool& cut);
 
 // pack_line for each of the lines at the start of size bytes of text, as lineio::split_line
 // finds them with the capacity 255, for as long as the room keeps space for a longest line:
-// writes each packed line and a CR LF to room and counts what it took and wrote. The text is
-// readable, and the room writable, lineio::kSpareBytes past their sizes.
+// writes each packed line and a CR LF to room and counts what it took and wrote, and the
+// lines it cut. The text is readable, and the room writable, lineio::kSpareBytes past their
+// sizes.
 lineio::TextCounts pack_text(const std::uint8_t* text, int size, std::uint8_t* room, int room_size);
 
-void pack_line_literal(lineio::BoundedLine& line);
+bool pack_line_literal(lineio::BoundedLine& line);
 
 // The first stage alone, step by step: one pass per code byte from 249 to 254, each doubling
-// the bytes of its value. The order of the passes decides what a full line loses.
-void double_code_bytes(lineio::BoundedLine& line);
+// the bytes of its value. The order of the passes decides what a full line loses; true when it
+// lost any.
+bool double_code_bytes(lineio::BoundedLine& line);
 
 }  // namespace pack
 

@@ -351,16 +351,17 @@ bool has_high_byte(const std::uint8_t* bytes, int length) {
 #endif
 }
 
-// Doubles the code bytes of a line that has bytes above 127.
-void double_code_bytes_fast(lineio::BoundedLine& line) {
+// Doubles the code bytes of a line that has bytes above 127; true when that cut the line.
+bool double_code_bytes_fast(lineio::BoundedLine& line) {
   int code_bytes = 0;
   for (int i = 0; i < line.length; ++i) code_bytes += dictionary::is_code_byte(line.bytes[i]);
-  if (code_bytes == 0) return;
+  if (code_bytes == 0) return false;
   if (line.length + code_bytes <= line.capacity) {
     double_in_place(line, code_bytes);
-  } else {
-    double_code_bytes(line);  // the cut at the capacity depends on the order of the passes
+    return false;
   }
+  double_code_bytes(line);  // the cut at the capacity depends on the order of the passes
+  return true;
 }
 
 // An occurrence to be ordered: its phrase number in the high byte, its start in the low.
@@ -708,29 +709,32 @@ int find_lines(const std::uint8_t* bytes, int rest, int room_size, Chunk& chunk)
 
 }  // namespace
 
-void pack_line(lineio::BoundedLine& line) {
+bool pack_line(lineio::BoundedLine& line) {
   std::array<std::uint8_t, kLineCapacity + 16> text;  // read sixteen bytes past the line
   std::memcpy(text.data(), line.bytes.data(), line.length);
+  bool cut = false;
   if (has_high_byte(text.data(), line.length)) {
-    double_code_bytes_fast(line);
+    cut = double_code_bytes_fast(line);
     std::memcpy(text.data(), line.bytes.data(), line.length);
   }
   std::array<std::uint8_t, kPackedRoom> out;
   const int length = pack_doubled(text.data(), line.length, out.data());
   std::memcpy(line.bytes.data(), out.data(), static_cast<std::size_t>(length));
   line.length = static_cast<std::uint8_t>(length);
+  return cut;
 }
 
-int pack_bytes(const std::uint8_t* text, int length, std::uint8_t* packed) {
+int pack_bytes(const std::uint8_t* text, int length, std::uint8_t* packed, bool& cut) {
   // Code bytes are doubled in the line, where the capacity may cut it.
   if (has_high_byte(text, length))
-    return lineio::apply_to_bytes(pack_line, kLineCapacity, text, length, packed);
+    return lineio::apply_to_bytes(pack_line, kLineCapacity, text, length, packed, cut);
+  cut = false;
   return pack_doubled(text, length, packed);
 }
 
 lineio::TextCounts pack_text(const std::uint8_t* text, int size, std::uint8_t* room,
                              int room_size) {
-  lineio::TextCounts counts{0, 0};
+  lineio::TextCounts counts;
   Chunk chunk{};  // cleared: the gathering reads a vector past the last line
   for (;;) {
     const std::uint8_t* bytes = text + counts.taken;
@@ -742,15 +746,21 @@ lineio::TextCounts pack_text(const std::uint8_t* text, int size, std::uint8_t* r
       const ChunkLine& line = chunk.lines[static_cast<std::size_t>(k)];
       const std::uint8_t* from = bytes + line.start;
       std::uint8_t* out = room + counts.written;
-      const int packed =
-          line.high ? lineio::apply_to_bytes(pack_line, kLineCapacity, from, line.length, out)
-                    : replace_any(from, line.length,
-                                  &chunk.notes.name_at[static_cast<std::size_t>(line.start)], out);
+      int packed = 0;
+      if (line.high) {
+        bool cut = false;
+        packed = lineio::apply_to_bytes(pack_line, kLineCapacity, from, line.length, out, cut);
+        if (cut) lineio::note_cut(counts.cuts, counts.cuts.lines + k + 1, from, line.length);
+      } else {
+        packed = replace_any(from, line.length,
+                             &chunk.notes.name_at[static_cast<std::size_t>(line.start)], out);
+      }
       out[packed] = lineio::kCarriageReturn;
       out[packed + 1] = lineio::kLineFeed;
       counts.written += packed + 2;
     }
     counts.taken += span;
+    counts.cuts.lines += chunk.count;
   }
 }
 

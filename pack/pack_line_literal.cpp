@@ -7,13 +7,15 @@ namespace pack {
 using lineio::BoundedLine;
 using lineio::Position;
 
-void double_code_bytes(BoundedLine& line) {
+bool double_code_bytes(BoundedLine& line) {
+  bool cut = false;
   for (int c = dictionary::kFirstCodeByte; c <= dictionary::kLastCodeByte; ++c) {
     const auto code = static_cast<std::uint8_t>(c);
     int position = 1;
     int length = line.length;
     while (position <= length) {
       if (lineio::byte_at(line, position) == code) {
+        cut = cut || line.length == line.capacity;
         lineio::insert_at(lineio::from_byte(code), line, static_cast<Position>(position));
         position += 2;
         length = line.length;
@@ -22,6 +24,7 @@ void double_code_bytes(BoundedLine& line) {
       }
     }
   }
+  return cut;
 }
 
 namespace {
@@ -46,9 +49,10 @@ void replace_phrases(BoundedLine& line) {
 
 }  // namespace
 
-void pack_line_literal(BoundedLine& line) {
-  double_code_bytes(line);
+bool pack_line_literal(BoundedLine& line) {
+  const bool cut = double_code_bytes(line);
   replace_phrases(line);
+  return cut;
 }
 
 }  // namespace pack

@@ -16,7 +16,7 @@ using testing_support::bytes_of;
 using testing_support::hex;
 using testing_support::repeat;
 
-std::string packed(const std::string& text, void (*method)(lineio::BoundedLine&)) {
+std::string packed(const std::string& text, bool (*method)(lineio::BoundedLine&)) {
   lineio::BoundedLine line = lineio::line_of(text, kLineCapacity);
   method(line);
   return bytes_of(line);
@@ -24,10 +24,10 @@ std::string packed(const std::string& text, void (*method)(lineio::BoundedLine&)
 
 struct Method {
   const char* name;
-  void (*pack)(lineio::BoundedLine&);
+  bool (*pack)(lineio::BoundedLine&);
 };
-void pack_through_bytes(lineio::BoundedLine& line) {
-  testing_support::run_through_bytes(pack_bytes, kPackedRoom, line);
+bool pack_through_bytes(lineio::BoundedLine& line) {
+  return testing_support::run_through_bytes(pack_bytes, kPackedRoom, line);
 }
 
 const Method kMethods[] = {
@@ -42,10 +42,39 @@ TEST(PackLine, DocumentedExamples) {
   }
 }
 
+// The packed line in hex, and whether the method cut it.
+std::pair<std::string, bool> packed_and_cut(const std::string& text,
+                                            bool (*method)(lineio::BoundedLine&)) {
+  lineio::BoundedLine line = lineio::line_of(text, kLineCapacity);
+  const bool cut = method(line);
+  return {hex(bytes_of(line)), cut};
+}
+
 void expect_same_as_literal(const std::string& text) {
-  const std::string literal = hex(packed(text, pack_line_literal));
-  ASSERT_EQ(hex(packed(text, pack_line)), literal) << "text: " << hex(text);
-  ASSERT_EQ(hex(packed(text, pack_through_bytes)), literal) << "text: " << hex(text);
+  const auto literal = packed_and_cut(text, pack_line_literal);
+  ASSERT_EQ(packed_and_cut(text, pack_line), literal) << "text: " << hex(text);
+  ASSERT_EQ(packed_and_cut(text, pack_through_bytes), literal) << "text: " << hex(text);
+}
+
+// A line is cut when doubling pushes a byte out, and only then; a line of 255 bytes is whole.
+TEST(PackLine, TellsWhetherDoublingCutTheLine) {
+  const struct {
+    std::string text;
+    bool cut;
+  } cases[] = {
+      {"", false},
+      {repeat('x', 255), false},
+      {repeat('x', 253) + "\xFB", false},
+      {repeat('x', 254) + "\xFB", true},
+      {std::string("\xFB").append(repeat('a', 252)).append("\xFAx"), true},
+      {std::string("\xFA").append(repeat('b', 253)).append("Z"), true},
+  };
+  for (const auto& c : cases) {
+    for (const Method& method : kMethods) {
+      EXPECT_EQ(packed_and_cut(c.text, method.pack).second, c.cut)
+          << method.name << ": " << hex(c.text);
+    }
+  }
 }
 
 // Full and nearly full lines whose last bytes are code bytes or the ends of phrases: where

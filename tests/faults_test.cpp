@@ -16,58 +16,31 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "tests/built_programs.h"
 #include "tests/test_support.h"
 
 namespace {
 
 using testing_support::hex;
+using testing_support::kPack;
+using testing_support::kUnpack;
+using testing_support::Program;
 using testing_support::read_file;
 using testing_support::run_in_folder;
 using testing_support::RunOptions;
 using testing_support::RunResult;
+using testing_support::ScratchFolder;
 using testing_support::write_file;
 
 constexpr std::size_t kBlock = 128;  // the output reaches the file in blocks of this size
 
-struct Program {
-  const char* name;
-  const char* path;
-  const char* source;  // the file named in the report
-  const char* input;
-  const char* output;
-};
-
-const Program kPack{"pack", PACK_PROGRAM, "pack/pack_main.cpp", "q.q", "w.w"};
-const Program kUnpack{"unpack", UNPACK_PROGRAM, "unpack/unpack_main.cpp", "w.w", "e.e"};
-
-class ScratchFolder {
- public:
-  ScratchFolder() : path_(testing_support::make_scratch_folder()) {}
-  ~ScratchFolder() { testing_support::remove_tree(path_); }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-// The report names the program's own source file and the line of the check.
 void expect_report(const RunResult& result, int number, const Program& program) {
-  EXPECT_EQ(result.status, number);
-  char expected[64];
-  std::snprintf(expected, sizeof expected, "Runtime error %03d at ", number);
-  const std::regex form(std::string(expected) + program.source + ":[0-9]+\\.\r\n");
-  EXPECT_TRUE(std::regex_match(result.output, form)) << result.output;
-  EXPECT_EQ(result.errors, "");
+  testing_support::expect_report(result, number, program.source);
 }
 
 void expect_outcome(const RunResult& result, int number, const Program& program) {

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -14,6 +13,7 @@
 
 namespace {
 
+using testing_support::expect_report;
 using testing_support::hex;
 using testing_support::read_file;
 using testing_support::repeat;
@@ -31,16 +31,6 @@ class ProgramsTest : public ::testing::Test {
 
   std::string folder_;
 };
-
-// The report names the program's own source file and the line of the check.
-void expect_report(const RunResult& result, int number, const std::string& source) {
-  EXPECT_EQ(result.status, number);
-  char expected[64];
-  std::snprintf(expected, sizeof expected, "Runtime error %03d at ", number);
-  const std::regex form(std::string(expected) + source + ":[0-9]+\\.\r\n");
-  EXPECT_TRUE(std::regex_match(result.output, form)) << result.output;
-  EXPECT_EQ(result.errors, "");
-}
 
 void expect_success(const RunResult& result) {
   EXPECT_EQ(result.status, 0);
@@ -69,7 +59,10 @@ TEST_F(ProgramsTest, EmptyInputGivesEmptyOutput) {
 TEST_F(ProgramsTest, TextConventionAtTheEdges) {
   // A last line without a line end, a lone LF, Ctrl-Z, and a line cut at 255.
   write_file(path("q.q"), repeat('x', 300) + "\r\nab\ncd\r\nlast");
-  expect_success(pack());
+  const RunResult cut = pack();
+  EXPECT_EQ(cut.status, 0);
+  EXPECT_EQ(cut.output, "");
+  EXPECT_EQ(cut.errors, "pack: 1 line did not fit in 255 bytes and was cut: line 1 of q.q.\n");
   EXPECT_EQ(read_file(path("w.w")), repeat('x', 255) + "\r\nab\ncd\r\nlast\r\n");
   write_file(path("q.q"), "one\r\n\x1atwo\r\n");
   expect_success(pack());
@@ -78,7 +71,9 @@ TEST_F(ProgramsTest, TextConventionAtTheEdges) {
 
 TEST_F(ProgramsTest, UnpackCutsLinesAt160) {
   write_file(path("w.w"), repeat('y', 170) + "\r\nz");
-  expect_success(unpack());
+  const RunResult cut = unpack();
+  EXPECT_EQ(cut.status, 0);
+  EXPECT_EQ(cut.errors, "unpack: 1 line did not fit in 160 bytes and was cut: line 1 of w.w.\n");
   EXPECT_EQ(read_file(path("e.e")), repeat('y', 160) + "\r\nz\r\n");
 }
 

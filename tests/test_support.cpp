@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <sstream>
 #include <vector>
 
@@ -42,13 +43,15 @@ std::string bytes_of(const lineio::BoundedLine& line) {
   return std::string(lineio::view(line));
 }
 
-void run_through_bytes(BytesMethod method, int room_size, lineio::BoundedLine& line) {
+bool run_through_bytes(BytesMethod method, int room_size, lineio::BoundedLine& line) {
   std::array<std::uint8_t, lineio::kMaxLineCapacity + 16> text;  // as the programs' buffers
   text.fill(0xFF);
   std::copy_n(line.bytes.begin(), line.length, text.begin());
   std::vector<std::uint8_t> room(static_cast<std::size_t>(room_size), 0xFE);
-  line.length = static_cast<std::uint8_t>(method(text.data(), line.length, room.data()));
+  bool cut = false;
+  line.length = static_cast<std::uint8_t>(method(text.data(), line.length, room.data(), cut));
   std::copy_n(room.begin(), line.length, line.bytes.begin());
+  return cut;
 }
 
 void expect_text_by_lines(TextMethod method, LineMethod line_method, int capacity,
@@ -74,6 +77,7 @@ void expect_text_by_lines(TextMethod method, LineMethod line_method, int capacit
   ASSERT_LE(counts.written, room_size);
 
   std::string expected;
+  lineio::LineCuts cuts;
   int at = 0;
   int length = 0;
   int next = 0;
@@ -83,12 +87,17 @@ void expect_text_by_lines(TextMethod method, LineMethod line_method, int capacit
     lineio::BoundedLine line =
         lineio::line_of(text.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(length)),
                         static_cast<std::uint8_t>(capacity));
-    line_method(line);
+    const bool cut = line_method(line);
+    lineio::count_line(cuts, cut, in.data() + at, length);
     expected += bytes_of(line) + "\r\n";
     at += next;
   }
   ASSERT_EQ(at, counts.taken) << "took part of a line";
   EXPECT_EQ(hex(std::string(room, room + counts.written)), hex(expected));
+  EXPECT_EQ(counts.cuts.lines, cuts.lines);
+  EXPECT_EQ(counts.cuts.cut, cuts.cut);
+  EXPECT_EQ(counts.cuts.first, cuts.first);
+  EXPECT_EQ(counts.cuts.first_has_lf, cuts.first_has_lf);
   if (lineio::split_line(in.data() + at, size - at, capacity, length, next)) {
     EXPECT_LT(room_size - counts.written, capacity + 2) << "stopped before a line at " << at;
   }
@@ -165,6 +174,7 @@ RunResult run_in_folder(const std::string& program, const std::string& folder,
   envp.push_back(nullptr);
   std::vector<std::string> words = options.prefix;
   words.push_back(program);
+  words.insert(words.end(), options.arguments.begin(), options.arguments.end());
   std::vector<char*> argv;
   argv.reserve(words.size() + 1);
   for (std::string& word : words) argv.push_back(word.data());
@@ -180,6 +190,7 @@ RunResult run_in_folder(const std::string& program, const std::string& folder,
       _exit(120);
     }
     close_range(3, ~0U, 0);  // the program gets no handles of this process but 0 to 2
+    for (const int handle : options.closed_handles) close(handle);
     for (const auto& [resource, value] : options.limits) {
       rlimit limit{};
       getrlimit(resource, &limit);
@@ -199,6 +210,15 @@ RunResult run_in_folder(const std::string& program, const std::string& folder,
   result.errors = read_file(err_path);
   remove_tree(capture);
   return result;
+}
+
+void expect_report(const RunResult& result, int number, const std::string& source) {
+  EXPECT_EQ(result.status, number);
+  char expected[64];
+  std::snprintf(expected, sizeof expected, "Runtime error %03d at ", number);
+  const std::regex form(std::string(expected) + source + ":[0-9]+\\.\r\n");
+  EXPECT_TRUE(std::regex_match(result.output, form)) << result.output;
+  EXPECT_EQ(result.errors, "");
 }
 
 }  // namespace testing_support

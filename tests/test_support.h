@@ -29,19 +29,20 @@ std::string bytes_of(const lineio::BoundedLine& line);
 
 // A line method of bytes in, bytes out, run as the programs run it: from a line whose storage
 // goes on past it (filled with 0xFF) into a room of room_size bytes whose bytes past the result
-// must not matter (filled with 0xFE); the result replaces the line.
-using BytesMethod = int (*)(const std::uint8_t* bytes, int length, std::uint8_t* out);
-void run_through_bytes(BytesMethod method, int room_size, lineio::BoundedLine& line);
+// must not matter (filled with 0xFE); the result replaces the line. Returns the method's cut.
+using BytesMethod = int (*)(const std::uint8_t* bytes, int length, std::uint8_t* out, bool& cut);
+bool run_through_bytes(BytesMethod method, int room_size, lineio::BoundedLine& line);
 
 // A method of bytes in, bytes out over whole lines of a text, run as the programs run it: on a
 // text whose buffer goes on past it (filled with 0xFF), into a room of room_size bytes and its
 // spare bytes (filled with 0xFE). Checks that it took whole lines from the start, as
 // lineio::split_line finds them with the capacity; that it wrote each as line_method turns it,
-// with a CR LF, within the room; and that it stopped before a line only for the end of the
-// text or for a room shorter than a longest line (the capacity) and a line end.
+// with a CR LF, within the room; that it counted the lines and the cuts as line_method tells
+// them; and that it stopped before a line only for the end of the text or for a room shorter
+// than a longest line (the capacity) and a line end.
 using TextMethod = lineio::TextCounts (*)(const std::uint8_t* text, int size, std::uint8_t* room,
                                           int room_size);
-using LineMethod = void (*)(lineio::BoundedLine& line);
+using LineMethod = bool (*)(lineio::BoundedLine& line);
 void expect_text_by_lines(TextMethod method, LineMethod line_method, int capacity,
                           std::string_view text, int room_size);
 
@@ -64,12 +65,29 @@ void expect_random_texts_by_lines(TextMethod method, LineMethod line_method, int
 std::string make_scratch_folder();
 void remove_tree(const std::string& path);
 
+// A scratch folder for the lifetime of the variable.
+class ScratchFolder {
+ public:
+  ScratchFolder() : path_(make_scratch_folder()) {}
+  ~ScratchFolder() { remove_tree(path_); }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
 void write_file(const std::string& path, std::string_view bytes);
 // The file's bytes; "<missing>" when it cannot be opened.
 std::string read_file(const std::string& path);
 
 struct RunOptions {
   std::vector<std::string> prefix;             // words run before the program (setpriv ...)
+  std::vector<std::string> arguments;          // given to the program
+  std::vector<int> closed_handles;             // standard handles the program starts without
   std::vector<std::pair<int, rlim_t>> limits;  // setrlimit resource and soft limit
   std::vector<std::string> environment;        // NAME=value, added to this process's own
   std::string standard_input = "/dev/null";
@@ -82,10 +100,13 @@ struct RunResult {
   std::string errors;  // standard error
 };
 
-// Runs a program with no arguments (after the prefix words, if any) in the given folder and
-// waits for it.
+// Runs a program (after the prefix words, if any) in the given folder and waits for it.
 RunResult run_in_folder(const std::string& program, const std::string& folder,
                         const RunOptions& options = {});
+
+// A failure report naming the program's own source file and the line of a check, the number
+// as status, and nothing on standard error.
+void expect_report(const RunResult& result, int number, const std::string& source);
 
 }  // namespace testing_support
 

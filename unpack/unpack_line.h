@@ -22,7 +22,9 @@ namespace unpack {
 
 inline constexpr int kLineCapacity = 160;
 
-void unpack_line(lineio::BoundedLine& line);
+// Restores the line in place; true when a step carried it past the capacity and bytes were
+// lost.
+bool unpack_line(lineio::BoundedLine& line);
 
 // Room for a restored line and the sixteen bytes written past its end.
 inline constexpr int kRestoredRoom = kLineCapacity + 16;
@@ -30,20 +32,22 @@ inline constexpr int kRestoredRoom = kLineCapacity + 16;
 // unpack_line for a line given as length bytes (at most 160), readable for 16 bytes past
 // its end; writes the restored line to out, which has room for kRestoredRoom bytes, and
 // returns its length.
-int unpack_bytes(const std::uint8_t* bytes, int length, std::uint8_t* out);
+int unpack_bytes(const std::uint8_t* bytes, int length, std::uint8_t* out, bool& cut);
 
 // unpack_line for each of the lines at the start of size bytes of text, as lineio::split_line
 // finds them with the capacity 160, for as long as the room keeps space for a longest line:
-// writes each restored line and a CR LF to room and counts what it took and wrote. The text
-// is readable, and the room writable, lineio::kSpareBytes past their sizes.
+// writes each restored line and a CR LF to room and counts what it took and wrote, and the
+// lines it cut. The text is readable, and the room writable, lineio::kSpareBytes past their
+// sizes.
 lineio::TextCounts unpack_text(const std::uint8_t* text, int size, std::uint8_t* room,
                                int room_size);
 
-void unpack_line_literal(lineio::BoundedLine& line);
+bool unpack_line_literal(lineio::BoundedLine& line);
 
 // Replaces the code pair at position p, whose first byte is code_byte and whose second byte
-// is an index byte, by its phrase; bytes pushed past the capacity are lost.
-void expand_pair(lineio::BoundedLine& line, std::uint8_t code_byte, lineio::Position p);
+// is an index byte, by its phrase; bytes pushed past the capacity are lost, and then it
+// returns true.
+bool expand_pair(lineio::BoundedLine& line, std::uint8_t code_byte, lineio::Position p);
 
 }  // namespace unpack
 

@@ -44,7 +44,8 @@ inline constexpr PaddedPhrases kPadded = make_padded_phrases();
 
 }  // namespace
 
-int unpack_bytes(const std::uint8_t* bytes, int length, std::uint8_t* out) {
+int unpack_bytes(const std::uint8_t* bytes, int length, std::uint8_t* out, bool& cut) {
+  cut = false;
   // The length the line could reach in the six passes, if no doubled byte were reduced.
   int reach = length;
   int n = 0;
@@ -90,7 +91,8 @@ int unpack_bytes(const std::uint8_t* bytes, int length, std::uint8_t* out) {
         reach += phrase_length - 2;
         if (reach > kLineCapacity) {
           // The six passes, for a line that may grow past the capacity.
-          return lineio::apply_to_bytes(unpack_line_literal, kLineCapacity, bytes, length, out);
+          return lineio::apply_to_bytes(unpack_line_literal, kLineCapacity, bytes, length, out,
+                                        cut);
         }
         std::memcpy(&out[n], kPadded.text[static_cast<std::size_t>(table) * 256 + next].data(),
                     kLongestPhrase);
@@ -105,23 +107,27 @@ int unpack_bytes(const std::uint8_t* bytes, int length, std::uint8_t* out) {
   return n;
 }
 
-void unpack_line(lineio::BoundedLine& line) {
+bool unpack_line(lineio::BoundedLine& line) {
   std::array<std::uint8_t, kRestoredRoom> out;
-  const int length = unpack_bytes(line.bytes.data(), line.length, out.data());
+  bool cut = false;
+  const int length = unpack_bytes(line.bytes.data(), line.length, out.data(), cut);
   std::memcpy(line.bytes.data(), out.data(), static_cast<std::size_t>(length));
   line.length = static_cast<std::uint8_t>(length);
+  return cut;
 }
 
 lineio::TextCounts unpack_text(const std::uint8_t* text, int size, std::uint8_t* room,
                                int room_size) {
-  lineio::TextCounts counts{0, 0};
+  lineio::TextCounts counts;
   int length = 0;
   int next = 0;
   while (
       room_size - counts.written >= kLineCapacity + 2 &&
       lineio::split_line(text + counts.taken, size - counts.taken, kLineCapacity, length, next)) {
     std::uint8_t* out = room + counts.written;
-    const int restored = unpack_bytes(text + counts.taken, length, out);
+    bool cut = false;
+    const int restored = unpack_bytes(text + counts.taken, length, out, cut);
+    lineio::count_line(counts.cuts, cut, text + counts.taken, length);
     out[restored] = lineio::kCarriageReturn;
     out[restored + 1] = lineio::kLineFeed;
     counts.written += restored + 2;

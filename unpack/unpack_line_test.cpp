@@ -16,7 +16,7 @@ using testing_support::bytes_of;
 using testing_support::hex;
 using testing_support::repeat;
 
-std::string unpacked(const std::string& bytes, void (*method)(lineio::BoundedLine&)) {
+std::string unpacked(const std::string& bytes, bool (*method)(lineio::BoundedLine&)) {
   lineio::BoundedLine line = lineio::line_of(bytes, kLineCapacity);
   method(line);
   return bytes_of(line);
@@ -24,10 +24,10 @@ std::string unpacked(const std::string& bytes, void (*method)(lineio::BoundedLin
 
 struct Method {
   const char* name;
-  void (*unpack)(lineio::BoundedLine&);
+  bool (*unpack)(lineio::BoundedLine&);
 };
-void unpack_through_bytes(lineio::BoundedLine& line) {
-  testing_support::run_through_bytes(unpack_bytes, kRestoredRoom, line);
+bool unpack_through_bytes(lineio::BoundedLine& line) {
+  return testing_support::run_through_bytes(unpack_bytes, kRestoredRoom, line);
 }
 
 const Method kMethods[] = {
@@ -48,10 +48,39 @@ TEST(UnpackLine, ExpansionPastTheCapacityLosesTheEnd) {
   EXPECT_EQ(bytes_of(line), repeat('a', 155) + " of t");
 }
 
+// The restored line in hex, and whether the method cut it.
+std::pair<std::string, bool> unpacked_and_cut(const std::string& bytes,
+                                              bool (*method)(lineio::BoundedLine&)) {
+  lineio::BoundedLine line = lineio::line_of(bytes, kLineCapacity);
+  const bool cut = method(line);
+  return {hex(bytes_of(line)), cut};
+}
+
 void expect_same_as_literal(const std::string& bytes) {
-  const std::string literal = hex(unpacked(bytes, unpack_line_literal));
-  ASSERT_EQ(hex(unpacked(bytes, unpack_line)), literal) << "packed: " << hex(bytes);
-  ASSERT_EQ(hex(unpacked(bytes, unpack_through_bytes)), literal) << "packed: " << hex(bytes);
+  const auto literal = unpacked_and_cut(bytes, unpack_line_literal);
+  ASSERT_EQ(unpacked_and_cut(bytes, unpack_line), literal) << "packed: " << hex(bytes);
+  ASSERT_EQ(unpacked_and_cut(bytes, unpack_through_bytes), literal) << "packed: " << hex(bytes);
+}
+
+// A line is cut when a step carries it past 160 bytes, even where the end result would fit.
+TEST(UnpackLine, TellsWhetherGrowthCutTheLine) {
+  const struct {
+    std::string bytes;
+    bool cut;
+  } cases[] = {
+      {"", false},
+      {repeat('z', 160), false},
+      {std::string("\xF9\x93").append(repeat('z', 152)), false},  // restores to 160 bytes
+      {std::string("\xF9\x93").append(repeat('z', 153)), true},
+      // 160 bytes in one reading from the left
+      {std::string("\xF9\x93").append(repeat('z', 150)).append("\xFE\xFEq"), true},
+  };
+  for (const auto& c : cases) {
+    for (const Method& method : kMethods) {
+      EXPECT_EQ(unpacked_and_cut(c.bytes, method.unpack).second, c.cut)
+          << method.name << ": " << hex(c.bytes);
+    }
+  }
 }
 
 // Lines whose restored length is at or around 160: a filler, then two items whose growth

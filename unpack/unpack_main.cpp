@@ -1,24 +1,35 @@
 // unpack: restores the packed file "w.w" of the current folder into the text file "e.e".
 
 #include "lineio/bounded_line.h"
+#include "lineio/line_cuts.h"
 #include "lineio/program_frame.h"
 #include "lineio/text_line_file.h"
 #include "unpack/unpack_line.h"
 
 namespace {
 
+constexpr lineio::ProgramInfo kProgram{
+    .name = "unpack",
+    .summary =
+        "Restores the packed file w.w of the current folder into the text file e.e, "
+        "replacing any e.e there.",
+    .input = "w.w",
+    .capacity = unpack::kLineCapacity,
+    .lf_advice = false};
+
 lineio::TextLineFile packed;
 lineio::TextLineFile restored;
+lineio::LineCuts cuts;
 lineio::BoundedLine line{.capacity = unpack::kLineCapacity};
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   using namespace lineio;
-  start_program();
+  start_program(kProgram, argc, argv);
   open_read(packed, "w.w");
   check_io();
-  create_write(restored, "e.e");
+  create_write(restored, "e.e", packed);
   check_io();
   for (;;) {
     TextTransfer transfer;
@@ -26,18 +37,20 @@ int main() {
       const TextCounts counts =
           unpack::unpack_text(transfer.text, transfer.size, transfer.room, transfer.room_size);
       put_text(packed, restored, counts);
+      add_cuts(cuts, counts.cuts);
       if (counts.taken > 0) continue;
     }
     const bool done = at_end(packed);
     check_io();
     if (done) break;
-    read_line(packed, line);
+    const bool cut_at_reading = read_line(packed, line);
     check_io();
-    unpack::unpack_line(line);
+    const bool cut = unpack::unpack_line(line) || cut_at_reading;
+    count_line(cuts, cut, line.bytes.data(), line.length);
     write_line(restored, line);
     check_io();
   }
   close(restored);
   check_io();
-  end_program(0);
+  end_program(0, cuts);
 }

@@ -1,0 +1,152 @@
+// The file services on a POSIX host. Error numbers from errno:
+//
+//   2 ENOENT; 3 ENOTDIR, ELOOP, ENAMETOOLONG; 4 EMFILE, ENFILE;
+//   5 EACCES, EPERM, EISDIR, ETXTBSY (and opening a directory for reading);
+//   6 EBADF; 101 ENOSPC, EDQUOT, EFBIG and a write that stores nothing; 150 EROFS;
+//   152 ENXIO, ENODEV, ENOMEDIUM (where the host has it); 160 EIO on a file being written,
+//   161 EIO on a file being read; 162 anything else.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "lineio/host_file.h"
+
+namespace lineio {
+
+namespace {
+
+int map_host_error(int host_errno, bool writing) {
+  switch (host_errno) {
+    case ENOENT:
+      return 2;
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG:
+      return 3;
+    case EMFILE:
+    case ENFILE:
+      return 4;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ETXTBSY:
+      return kErrorAccessDenied;
+    case EBADF:
+      return 6;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return kErrorDiskFull;
+    case EROFS:
+      return 150;
+    case ENXIO:
+    case ENODEV:
+#if defined(ENOMEDIUM)
+    case ENOMEDIUM:
+#endif
+      return 152;
+    case EIO:
+      return writing ? 160 : 161;
+    default:
+      return 162;
+  }
+}
+
+int fail_and_close(int handle, int error) {
+  ::close(handle);
+  return error;
+}
+
+int open_file(const char* name, int flags, mode_t mode, HostFile& file) {
+  const bool writing = (flags & O_WRONLY) != 0;
+  int handle = 0;
+  do {
+    handle = ::open(name, flags | O_CLOEXEC | O_NOCTTY, mode);
+  } while (handle < 0 && errno == EINTR);
+  if (handle < 0) return map_host_error(errno, writing);
+  struct stat status {};
+  if (::fstat(handle, &status) != 0) return fail_and_close(handle, map_host_error(errno, writing));
+  // A directory opens on this host, but it is no file to read lines from.
+  if (S_ISDIR(status.st_mode)) return fail_and_close(handle, kErrorAccessDenied);
+  file.handle = handle;
+  file.writing = writing;
+  file.regular = S_ISREG(status.st_mode);
+  file.volume = static_cast<std::uint64_t>(status.st_dev);
+  file.index = static_cast<std::uint64_t>(status.st_ino);
+  file.permissions = static_cast<unsigned>(status.st_mode & 07777);
+  return 0;
+}
+
+}  // namespace
+
+int host_open_read(const char* name, HostFile& file) {
+  return open_file(name, O_RDONLY, 0, file);
+}
+
+int host_create_write(const char* name, const HostFile* input, HostFile& file) {
+  // A pipe or a terminal has no mode worth passing on to a file.
+  const mode_t mode =
+      input != nullptr && input->regular ? ((input->permissions | 0600) & 0666) : 0666;
+  // Not emptied at the open: it may be the input under another name.
+  HostFile opened;
+  const int error = open_file(name, O_WRONLY | O_CREAT, mode, opened);
+  if (error != 0) return error;
+  const auto handle = static_cast<int>(opened.handle);
+  if (input != nullptr && opened.volume == input->volume && opened.index == input->index) {
+    return fail_and_close(handle, kErrorAccessDenied);
+  }
+  // Only a regular file holds anything to empty; a device or pipe is written as it is.
+  if (opened.regular) {
+    int result = 0;
+    do {
+      result = ::ftruncate(handle, 0);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) return fail_and_close(handle, map_host_error(errno, true));
+  }
+  file = opened;
+  return 0;
+}
+
+int host_read(const HostFile& file, std::uint8_t* bytes, int n, int& got) {
+  ssize_t count = 0;
+  do {
+    count = ::read(static_cast<int>(file.handle), bytes, static_cast<std::size_t>(n));
+  } while (count < 0 && errno == EINTR);
+  if (count < 0) {
+    got = 0;
+    return map_host_error(errno, false);
+  }
+  got = static_cast<int>(count);
+  return 0;
+}
+
+int host_write(const HostFile& file, const std::uint8_t* bytes, int n) {
+  // A write that stores part of the bytes is followed by one for the rest: the host then
+  // names the reason (a full disk, a file-size limit), or stores the rest after a signal.
+  while (n > 0) {
+    const ssize_t count =
+        ::write(static_cast<int>(file.handle), bytes, static_cast<std::size_t>(n));
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return map_host_error(errno, true);
+    }
+    if (count == 0) return kErrorDiskFull;
+    bytes += count;
+    n -= static_cast<int>(count);
+  }
+  return 0;
+}
+
+int host_close(HostFile& file) {
+  const auto handle = static_cast<int>(file.handle);
+  file.handle = -1;
+  // On this host the handle is gone after an interrupted close; calling again could close
+  // a handle opened since.
+  if (::close(handle) != 0 && errno != EINTR) return map_host_error(errno, file.writing);
+  return 0;
+}
+
+}  // namespace lineio

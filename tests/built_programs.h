@@ -1,0 +1,26 @@
+// The two built programs, as the tests that run them name them: the path of each, the file
+// its failure reports name, and its input and output.
+
+#ifndef TESTS_BUILT_PROGRAMS_H_
+#define TESTS_BUILT_PROGRAMS_H_
+
+#if !defined(PACK_PROGRAM) || !defined(UNPACK_PROGRAM)
+#error "PACK_PROGRAM and UNPACK_PROGRAM must name the built programs"
+#endif
+
+namespace testing_support {
+
+struct Program {
+  const char* name;
+  const char* path;
+  const char* source;  // the file named in the report
+  const char* input;
+  const char* output;
+};
+
+inline const Program kPack{"pack", PACK_PROGRAM, "pack/pack_main.cpp", "q.q", "w.w"};
+inline const Program kUnpack{"unpack", UNPACK_PROGRAM, "unpack/unpack_main.cpp", "w.w", "e.e"};
+
+}  // namespace testing_support
+
+#endif  // TESTS_BUILT_PROGRAMS_H_
