@@ -91,13 +91,15 @@ void unpack_file(const std::string& input, std::size_t size, const std::string& 
   lineio::create_write(restored, output.c_str());
   expect_no_error("create_write");
   for (std::size_t lines = 0;; ++lines) {
-    lineio::TextTransfer transfer;
-    if (lineio::take_text(packed, restored, transfer)) {
+    lineio::BufferedText text;
+    lineio::BufferRoom room;
+    if (lineio::take_text(packed, text) && lineio::take_room(restored, room)) {
       const lineio::TextCounts counts =
-          unpack::unpack_text(transfer.text, transfer.size, transfer.room, transfer.room_size);
-      expect(counts.taken <= transfer.size, "unpack_text takes only the text handed out");
-      expect(counts.written <= transfer.room_size, "unpack_text writes only in the room");
-      lineio::put_text(packed, restored, counts);
+          unpack::unpack_text(text.bytes, text.size, room.bytes, room.size);
+      expect(counts.taken <= text.size, "unpack_text takes only the text handed out");
+      expect(counts.written <= room.size, "unpack_text writes only in the room");
+      lineio::text_taken(packed, counts.taken);
+      lineio::room_written(restored, counts.written);
       if (counts.taken > 0) continue;
     }
     const bool done = lineio::at_end(packed);

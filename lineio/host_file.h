@@ -19,10 +19,11 @@
 namespace lineio {
 
 inline constexpr int kErrorDiskFull = 101;
+inline constexpr int kErrorTooManyFiles = 4;
 inline constexpr int kErrorAccessDenied = 5;
 
 struct HostFile {
-  std::intptr_t handle = -1;
+  std::intptr_t handle = 0;  // while open
   bool writing = false;
   bool regular = false;  // a disk file, as opposed to a pipe, terminal or device
   // Which file it is, whatever name it was opened by: device and inode, or volume serial

@@ -28,7 +28,7 @@ int map_host_error(int host_errno, bool writing) {
       return 3;
     case EMFILE:
     case ENFILE:
-      return 4;
+      return kErrorTooManyFiles;
     case EACCES:
     case EPERM:
     case EISDIR:

@@ -14,7 +14,7 @@
 #define LINEIO_PROGRAM_FRAME_H_
 
 #include "lineio/host_console.h"
-#include "lineio/line_cuts.h"
+#include "lineio/line_text.h"
 
 namespace lineio {
 

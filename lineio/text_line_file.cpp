@@ -11,7 +11,6 @@ int pending_error = 0;
 namespace {
 
 // The files being written, for write_whole_blocks.
-constexpr int kMaxWriters = 4;
 std::array<TextLineFile*, kMaxWriters> writers{};
 
 void fail(int number) {
@@ -88,6 +87,11 @@ bool reading(const TextLineFile& file) {
 }
 
 void open_file(TextLineFile& file, const char* name, FileMode mode, const TextLineFile* input) {
+  const auto free_writer = std::find(writers.begin(), writers.end(), nullptr);
+  if (mode == FileMode::writing && free_writer == writers.end()) {
+    fail(kErrorTooManyFiles);
+    return;
+  }
   const int error =
       mode == FileMode::reading
           ? host_open_read(name, file.host)
@@ -99,10 +103,7 @@ void open_file(TextLineFile& file, const char* name, FileMode mode, const TextLi
   file.position = 0;
   file.end = 0;
   file.text_end = 0;
-  if (mode == FileMode::writing) {
-    const auto free = std::find(writers.begin(), writers.end(), nullptr);
-    if (free != writers.end()) *free = &file;
-  }
+  if (mode == FileMode::writing) *free_writer = &file;
 }
 
 }  // namespace
@@ -208,6 +209,27 @@ void close(TextLineFile& file) {
   }
   fail(host_close(file.host));
   file.mode = FileMode::closed;
+}
+
+bool take_text(const TextLineFile& file, BufferedText& text) {
+  if (pending_error != 0 || file.mode != FileMode::reading) return false;
+  text = {&file.buffer[static_cast<std::size_t>(file.position)], file.text_end - file.position};
+  return text.size > 0;
+}
+
+bool take_room(TextLineFile& file, BufferRoom& room) {
+  if (pending_error != 0 || file.mode != FileMode::writing) return false;
+  // A full buffer is a request.
+  room = {&file.buffer[static_cast<std::size_t>(file.position)], file.request - 1 - file.position};
+  return room.size > 0;
+}
+
+void text_taken(TextLineFile& file, int count) {
+  file.position += count;
+}
+
+void room_written(TextLineFile& file, int count) {
+  file.position += count;
 }
 
 void write_whole_blocks() {

@@ -19,32 +19,18 @@
 #ifndef LINEIO_TEXT_LINE_FILE_H_
 #define LINEIO_TEXT_LINE_FILE_H_
 
-#include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
-#include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "lineio/bounded_line.h"
 #include "lineio/host_file.h"
-#include "lineio/line_cuts.h"
+#include "lineio/line_text.h"
 
 namespace lineio {
 
 inline constexpr int kBlockBytes = 128;
 // The request size for regular files: a whole number of blocks.
 inline constexpr int kBulkBytes = 512 * kBlockBytes;
-// Bytes that the buffer holds past its requests, so that text handed out by take_text can be
-// read, and its room written, a line's storage and sixteen bytes beyond their ends.
-inline constexpr int kSpareBytes = kMaxLineCapacity + 16;
-
-inline constexpr std::uint8_t kCarriageReturn = 13;
-inline constexpr std::uint8_t kLineFeed = 10;
-inline constexpr std::uint8_t kControlZ = 26;
 
 inline constexpr int kErrorNotOpen = 103;
 inline constexpr int kErrorNotOpenForReading = 104;
@@ -55,13 +41,15 @@ extern int pending_error;
 
 enum class FileMode : std::uint8_t { closed, reading, writing };
 
+// Every member starts at zero, so that a program's files, with their buffers, take no room in
+// its image.
 struct TextLineFile {
   HostFile host;
   FileMode mode = FileMode::closed;
-  int request = kBlockBytes;  // bytes per host request
-  int position = 0;           // reading: next byte to hand out; writing: next free byte
-  int end = 0;                // reading: number of valid bytes
-  int text_end = 0;           // reading: the first Ctrl-Z in the buffer, or end
+  int request = 0;   // bytes per host request, once open
+  int position = 0;  // reading: next byte to hand out; writing: next free byte
+  int end = 0;       // reading: number of valid bytes
+  int text_end = 0;  // reading: the first Ctrl-Z in the buffer, or end
   std::array<std::uint8_t, kBulkBytes + kSpareBytes> buffer{};
 };
 
@@ -78,80 +66,39 @@ bool read_line(TextLineFile& file, BoundedLine& line);
 void write_line(TextLineFile& file, const BoundedLine& line);
 void close(TextLineFile& file);
 
-// The first line of size bytes of text, where the text holds the line, its CR and the byte
-// after the CR (which tells whether an LF belongs to the line end), and the line is shorter
-// than the capacity: gives the line's length and where the next line starts. The text is
-// readable 16 bytes past size. Most lines are found this way, with one search.
-inline bool split_line(const std::uint8_t* text, int size, int capacity, int& length, int& next) {
-  const int limit = std::min(size, capacity);
-#if defined(__SSE2__)
-  // Sixteen bytes at a time, inline: most lines are short.
-  const __m128i cr = _mm_set1_epi8(static_cast<char>(kCarriageReturn));
-  int k = 0;
-  unsigned hits = 0;
-  for (; k < limit; k += 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + k));
-    hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, cr)));
-    if (hits != 0) break;
-  }
-  if (hits == 0) return false;
-  length = k + std::countr_zero(hits);
-  if (length >= limit) return false;
-#else
-  if (limit <= 0) return false;
-  const void* cr = std::memchr(text, kCarriageReturn, static_cast<std::size_t>(limit));
-  if (cr == nullptr) return false;
-  length = static_cast<int>(static_cast<const std::uint8_t*>(cr) - text);
-#endif
-  const int after = length + 1;
-  if (after >= size) return false;
-  next = after + (text[after] == kLineFeed);
-  return true;
-}
+// The fast way for a program that reads lines, turns each into another and writes it. The file
+// being read hands out the text it has buffered and is told how much of it was taken; the
+// file being written hands out the room left in its buffer before its next request and is
+// told how much was written there. The program takes whole lines from the start of the text,
+// as split_line finds them with its line capacity, and writes each turned line and a CR LF in
+// the room: exactly what at_end, read_line and write_line would do with those lines.
 
-// Text passed from one file to another where it lies in their buffers.
-struct TextTransfer {
-  const std::uint8_t* text;  // the text read and not yet taken; readable kSpareBytes past size
+// Text read and not yet taken; readable kSpareBytes past its size.
+struct BufferedText {
+  const std::uint8_t* bytes;
   int size;
-  std::uint8_t* room;  // where lines to write go; writable kSpareBytes past room_size
-  int room_size;
 };
 
-// What a program took of a TextTransfer's text and wrote in its room, and the lines it took,
-// counted from 1 in this text, with those it cut.
-struct TextCounts {
-  int taken = 0;
-  int written = 0;
-  LineCuts cuts;
+// Room for lines to write; writable kSpareBytes past its size.
+struct BufferRoom {
+  std::uint8_t* bytes;
+  int size;
 };
 
-// The fast way for a program that reads lines, turns each into another and writes it. When
-// nothing has failed and the files are open for reading and writing, take_text hands out the
-// text buffered for from, and the room left in the buffer of to before its next request. The
-// program takes whole lines from the start of the text, as split_line finds them with its
-// line capacity, writes each turned line and a CR LF in the room, within room_size, and gives
-// the counts to put_text. That does exactly what at_end, read_line and write_line would do
-// with those lines. Otherwise take_text returns false, and with nothing taken nothing changes.
-inline bool take_text(const TextLineFile& from, TextLineFile& to, TextTransfer& transfer) {
-  if (pending_error != 0 || from.mode != FileMode::reading || to.mode != FileMode::writing) {
-    return false;
-  }
-  transfer.text = &from.buffer[static_cast<std::size_t>(from.position)];
-  transfer.size = from.text_end - from.position;
-  transfer.room = &to.buffer[static_cast<std::size_t>(to.position)];
-  transfer.room_size = to.request - 1 - to.position;  // a full buffer is a request
-  return transfer.size > 0 && transfer.room_size > 0;
-}
-
-inline void put_text(TextLineFile& from, TextLineFile& to, TextCounts counts) {
-  from.position += counts.taken;
-  to.position += counts.written;
-}
+// Both false, handing out nothing, when something has failed, when the file is not open the
+// right way, and when there is nothing to hand out.
+bool take_text(const TextLineFile& file, BufferedText& text);
+bool take_room(TextLineFile& file, BufferRoom& room);
+// Whole lines of the text handed out, and as many bytes as were written in the room.
+void text_taken(TextLineFile& file, int count);
+void room_written(TextLineFile& file, int count);
 
 // Hands over the whole 128-byte blocks buffered for every file being written, leaving the
 // pending error number as it was: what 128-byte requests would have written before a stop.
-// The layer keeps track of the files being written from create_write to close, so such a
-// file must live, like the program's own, until it is closed or the program ends.
+// The layer keeps track of up to kMaxWriters files being written, from create_write to close
+// (one more fails with 4, too many open files), so such a file must live, like the program's
+// own, until it is closed or the program ends.
+inline constexpr int kMaxWriters = 4;
 void write_whole_blocks();
 
 }  // namespace lineio

@@ -61,23 +61,25 @@ class TextLineFileTest : public ::testing::Test {
     if (take) create_write(copy, path("copy").c_str());
     std::string expected_copy;
     while (lines.size() < 10000) {
-      TextTransfer transfer;
-      if (take && take_text(file, copy, transfer)) {
+      BufferedText text;
+      BufferRoom room;
+      if (take && take_text(file, text) && take_room(copy, room)) {
         // Whole lines while they fit the room, as a program takes them.
         TextCounts counts;
         int length = 0;
         int next = 0;
-        while (split_line(transfer.text + counts.taken, transfer.size - counts.taken, capacity,
-                          length, next) &&
-               transfer.room_size - counts.written >= length + 2) {
-          lines.emplace_back(reinterpret_cast<const char*>(transfer.text + counts.taken), length);
+        while (split_line(text.bytes + counts.taken, text.size - counts.taken, capacity, length,
+                          next) &&
+               room.size - counts.written >= length + 2) {
+          lines.emplace_back(reinterpret_cast<const char*>(text.bytes + counts.taken), length);
           std::string_view(lines.back() + "\r\n")
-              .copy(reinterpret_cast<char*>(transfer.room + counts.written), length + 2);
+              .copy(reinterpret_cast<char*>(room.bytes + counts.written), length + 2);
           expected_copy += lines.back() + "\r\n";
           counts.taken += next;
           counts.written += length + 2;
         }
-        put_text(file, copy, counts);
+        text_taken(file, counts.taken);
+        room_written(copy, counts.written);
         if (counts.taken > 0) continue;
       }
       if (at_end(file)) break;
@@ -189,26 +191,32 @@ TEST_F(TextLineFileTest, ReadLine) {
   }
 }
 
-TEST_F(TextLineFileTest, TakeTextRefusesWithoutChangingAnything) {
+TEST_F(TextLineFileTest, TakingTextOrRoomRefusesWithoutChangingAnything) {
   write_file(path("in"), "abc\r\n");
   TextLineFile in;
   TextLineFile out;
   TextLineFile unopened;
   open_read(in, path("in").c_str());
   create_write(out, path("out").c_str());
-  TextTransfer transfer;
-  EXPECT_FALSE(take_text(in, out, transfer));  // nothing read yet
-  ASSERT_FALSE(at_end(in));                    // loads the buffer
-  EXPECT_FALSE(take_text(in, unopened, transfer));
-  EXPECT_FALSE(take_text(out, in, transfer));
+  BufferedText text;
+  BufferRoom room;
+  EXPECT_FALSE(take_text(in, text));  // nothing read yet
+  ASSERT_FALSE(at_end(in));           // loads the buffer
+  EXPECT_FALSE(take_text(unopened, text));
+  EXPECT_FALSE(take_text(out, text));
+  EXPECT_FALSE(take_room(unopened, room));
+  EXPECT_FALSE(take_room(in, room));
   pending_error = 101;
-  EXPECT_FALSE(take_text(in, out, transfer));
+  EXPECT_FALSE(take_text(in, text));
+  EXPECT_FALSE(take_room(out, room));
   pending_error = 0;
   int length = 0;
   int next = 0;
-  ASSERT_TRUE(take_text(in, out, transfer));
-  EXPECT_FALSE(split_line(transfer.text, transfer.size, 3, length, next));  // over capacity
-  put_text(in, out, {});
+  ASSERT_TRUE(take_text(in, text));
+  ASSERT_TRUE(take_room(out, room));
+  EXPECT_FALSE(split_line(text.bytes, text.size, 3, length, next));  // over capacity
+  text_taken(in, 0);
+  room_written(out, 0);
   BoundedLine line;
   read_line(in, line);
   EXPECT_EQ(bytes_of(line), "abc");
@@ -378,6 +386,26 @@ TEST_F(TextLineFileTest, MisuseOfAFile) {
   EXPECT_EQ(pending_error, kErrorNotOpenForWriting);
   pending_error = 0;
   close(file);
+  EXPECT_EQ(pending_error, 0);
+}
+
+// The layer hands over the blocks of every file being written before a stop, so it must know
+// them all: one more than it can keep is refused before it is made.
+TEST_F(TextLineFileTest, OneWriterTooManyIsRefused) {
+  std::vector<TextLineFile> files(kMaxWriters + 1);
+  for (int i = 0; i < kMaxWriters; ++i) {
+    create_write(files[static_cast<std::size_t>(i)],
+                 path(("out" + std::to_string(i)).c_str()).c_str());
+    ASSERT_EQ(pending_error, 0);
+  }
+  create_write(files.back(), path("one more").c_str());
+  EXPECT_EQ(pending_error, kErrorTooManyFiles);
+  EXPECT_EQ(read_file(path("one more")), "<missing>");
+  pending_error = 0;
+  close(files.front());
+  create_write(files.back(), path("one more").c_str());
+  EXPECT_EQ(pending_error, 0);
+  for (std::size_t i = 1; i < files.size(); ++i) close(files[i]);
   EXPECT_EQ(pending_error, 0);
 }
 

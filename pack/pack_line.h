@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "lineio/bounded_line.h"
-#include "lineio/text_line_file.h"
+#include "lineio/line_text.h"
 
 namespace pack {
 

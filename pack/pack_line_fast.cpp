@@ -23,7 +23,7 @@
 #endif
 
 #include "dictionary/phrase_dictionary.h"
-#include "lineio/text_marks.h"
+#include "lineio/line_text.h"
 #include "pack/pack_line.h"
 
 namespace pack {

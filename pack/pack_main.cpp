@@ -1,7 +1,6 @@
 // pack: packs the text file "q.q" of the current folder into "w.w".
 
 #include "lineio/bounded_line.h"
-#include "lineio/line_cuts.h"
 #include "lineio/program_frame.h"
 #include "lineio/text_line_file.h"
 #include "pack/pack_line.h"
@@ -30,11 +29,12 @@ int main(int argc, char** argv) {
   create_write(packed, "w.w", source);
   check_io();
   for (;;) {
-    TextTransfer transfer;
-    if (take_text(source, packed, transfer)) {
-      const TextCounts counts =
-          pack::pack_text(transfer.text, transfer.size, transfer.room, transfer.room_size);
-      put_text(source, packed, counts);
+    BufferedText text;
+    BufferRoom room;
+    if (take_text(source, text) && take_room(packed, room)) {
+      const TextCounts counts = pack::pack_text(text.bytes, text.size, room.bytes, room.size);
+      text_taken(source, counts.taken);
+      room_written(packed, counts.written);
       add_cuts(cuts, counts.cuts);
       if (counts.taken > 0) continue;
     }

@@ -1,7 +1,6 @@
 // unpack: restores the packed file "w.w" of the current folder into the text file "e.e".
 
 #include "lineio/bounded_line.h"
-#include "lineio/line_cuts.h"
 #include "lineio/program_frame.h"
 #include "lineio/text_line_file.h"
 #include "unpack/unpack_line.h"
@@ -32,11 +31,12 @@ int main(int argc, char** argv) {
   create_write(restored, "e.e", packed);
   check_io();
   for (;;) {
-    TextTransfer transfer;
-    if (take_text(packed, restored, transfer)) {
-      const TextCounts counts =
-          unpack::unpack_text(transfer.text, transfer.size, transfer.room, transfer.room_size);
-      put_text(packed, restored, counts);
+    BufferedText text;
+    BufferRoom room;
+    if (take_text(packed, text) && take_room(restored, room)) {
+      const TextCounts counts = unpack::unpack_text(text.bytes, text.size, room.bytes, room.size);
+      text_taken(packed, counts.taken);
+      room_written(restored, counts.written);
       add_cuts(cuts, counts.cuts);
       if (counts.taken > 0) continue;
     }

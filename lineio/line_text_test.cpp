@@ -1,4 +1,4 @@
-#include "lineio/text_marks.h"
+#include "lineio/line_text.h"
 
 #include <algorithm>
 #include <random>

@@ -1,4 +1,4 @@
-#include "lineio/text_marks.h"
+#include "lineio/line_text.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

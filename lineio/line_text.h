@@ -1,0 +1,162 @@
+// What the line codecs share with the line layer, and nothing of files: the line-end bytes,
+// the over-read margin, the lines of a stretch of buffered text (one at a time with
+// split_line, many at a time with text marks), and what a codec took, wrote and cut of such
+// a text. The codecs include this header and bounded_line.h, never the file layer.
+
+#ifndef LINEIO_LINE_TEXT_H_
+#define LINEIO_LINE_TEXT_H_
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "lineio/bounded_line.h"
+
+namespace lineio {
+
+inline constexpr std::uint8_t kCarriageReturn = 13;
+inline constexpr std::uint8_t kLineFeed = 10;
+inline constexpr std::uint8_t kControlZ = 26;
+
+// How far past the end of a line or a text the codecs and split_line may read, and past the
+// end of what they write they may write: their 16-byte vector loads and stores run over. Safe
+// because every buffer they are given keeps that much beyond: a line's storage is 255 bytes,
+// so the 160-byte line of the unpacker has room to spare and the packer's copies of a line
+// add the margin; the line files keep kSpareBytes past their requests.
+inline constexpr int kOverReadMargin = 16;
+
+// What a text handed to a codec stays readable, and its room writable, past their sizes:
+// a longest line and the margin.
+inline constexpr int kSpareBytes = kMaxLineCapacity + kOverReadMargin;
+
+// The first line of size bytes of text, where the text holds the line, its CR and the byte
+// after the CR (which tells whether an LF belongs to the line end), and the line is shorter
+// than the capacity: gives the line's length and where the next line starts. The text is
+// readable kOverReadMargin bytes past size. Most lines are found this way, with one search.
+inline bool split_line(const std::uint8_t* text, int size, int capacity, int& length, int& next) {
+  const int limit = std::min(size, capacity);
+#if defined(__SSE2__)
+  // Sixteen bytes at a time, inline: most lines are short.
+  const __m128i cr = _mm_set1_epi8(static_cast<char>(kCarriageReturn));
+  int k = 0;
+  unsigned hits = 0;
+  for (; k < limit; k += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + k));
+    hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, cr)));
+    if (hits != 0) break;
+  }
+  if (hits == 0) return false;
+  length = k + std::countr_zero(hits);
+  if (length >= limit) return false;
+#else
+  if (limit <= 0) return false;
+  const void* cr = std::memchr(text, kCarriageReturn, static_cast<std::size_t>(limit));
+  if (cr == nullptr) return false;
+  length = static_cast<int>(static_cast<const std::uint8_t*>(cr) - text);
+#endif
+  const int after = length + 1;
+  if (after >= size) return false;
+  next = after + (text[after] == kLineFeed);
+  return true;
+}
+
+struct LineCuts {
+  std::int64_t lines = 0;     // lines counted
+  std::int64_t cut = 0;       // of them, the lines cut
+  std::int64_t first = 0;     // the number of the first cut line, counting from 1; 0 for none
+  bool first_has_lf = false;  // its bytes held an LF: a sign of a text with LF line ends
+};
+
+// Notes that line number of the lines counted was cut; bytes are those it kept.
+inline void note_cut(LineCuts& cuts, std::int64_t number, const std::uint8_t* bytes, int length) {
+  if (cuts.cut++ == 0) {
+    cuts.first = number;
+    cuts.first_has_lf = std::memchr(bytes, '\n', static_cast<std::size_t>(length)) != nullptr;
+  }
+}
+
+// Counts one more line.
+inline void count_line(LineCuts& cuts, bool cut, const std::uint8_t* bytes, int length) {
+  ++cuts.lines;
+  if (cut) note_cut(cuts, cuts.lines, bytes, length);
+}
+
+// Adds the lines of a later stretch, counted on their own from 1.
+inline void add_cuts(LineCuts& cuts, const LineCuts& later) {
+  if (cuts.cut == 0 && later.cut != 0) {
+    cuts.first = cuts.lines + later.first;
+    cuts.first_has_lf = later.first_has_lf;
+  }
+  cuts.lines += later.lines;
+  cuts.cut += later.cut;
+}
+
+// What a codec took of a text and wrote in its room, and the lines it took, counted from 1 in
+// this text, with those it cut.
+struct TextCounts {
+  int taken = 0;
+  int written = 0;
+  LineCuts cuts;
+};
+
+// Lines found many at a time: the CRs and the bytes above 127 of a stretch of buffered text,
+// marked with vector compares as sets of positions, and the lines that the CRs end, walked
+// one after another as split_line would find them.
+
+// The most bytes one TextMarks covers.
+inline constexpr int kMarkedBytes = 2304;
+
+struct TextMarks {
+  static constexpr int kWords = kMarkedBytes / 64;
+  std::array<std::uint64_t, kWords> cr;    // position p as bit p % 64 of word p / 64
+  std::array<std::uint64_t, kWords> high;  // bytes above 127
+  int words;
+  bool any_high;
+};
+
+// Marks the first n bytes of a text (at most kMarkedBytes, readable 64 bytes past n).
+void mark_text(const std::uint8_t* bytes, int n, TextMarks& marks);
+
+// Whether positions [from, to) of the marked bytes hold a byte above 127.
+bool marked_high(const TextMarks& marks, int from, int to);
+
+// A walk over the lines of a marked text, from its start.
+struct LineWalk {
+  int next = 0;  // where the next line starts
+  int word = 0;
+  std::uint64_t crs = 0;  // the CRs of that word not yet passed
+};
+
+inline void start_walk(const TextMarks& marks, LineWalk& walk) {
+  walk = {0, 0, marks.words > 0 ? marks.cr[0] : 0};
+}
+
+// The next line of the text, of size bytes in all, when split_line would find it there with
+// the capacity: gives its start and length and steps past it; otherwise returns false and
+// leaves the walk where it was. The CR that ends it must lie in the marked bytes.
+inline bool walk_line(const TextMarks& marks, const std::uint8_t* bytes, int size, int capacity,
+                      LineWalk& walk, int& start, int& length) {
+  LineWalk at = walk;
+  // Every CR ends a line, so the next CR ends this one.
+  while (at.crs == 0 && ++at.word < marks.words)
+    at.crs = marks.cr[static_cast<std::size_t>(at.word)];
+  if (at.crs == 0) return false;
+  const int cr = at.word * 64 + std::countr_zero(at.crs);
+  if (cr - at.next >= capacity || cr + 1 >= size) return false;
+  at.crs &= at.crs - 1;
+  start = at.next;
+  length = cr - at.next;
+  at.next = cr + 1 + (bytes[cr + 1] == kLineFeed);
+  walk = at;
+  return true;
+}
+
+}  // namespace lineio
+
+#endif  // LINEIO_LINE_TEXT_H_
