@@ -22,7 +22,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "lineio/bounded_line.h"
-#include "lineio/text_line_file.h"
+#include "lineio/line_text.h"
 #include "pack/pack_line.h"
 #include "unpack/unpack_line.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "lineio/bounded_line.h"
-#include "lineio/text_line_file.h"
+#include "lineio/line_text.h"
 
 namespace testing_support {
 
