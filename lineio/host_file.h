@@ -25,7 +25,8 @@ inline constexpr int kErrorAccessDenied = 5;
 struct HostFile {
   std::intptr_t handle = 0;  // while open
   bool writing = false;
-  bool regular = false;  // a disk file, as opposed to a pipe, terminal or device
+  bool regular = false;  // a disk file
+  bool pipe = false;     // a pipe or socket; neither is a terminal or another device
   // Which file it is, whatever name it was opened by: device and inode, or volume serial
   // number and file index.
   std::uint64_t volume = 0;

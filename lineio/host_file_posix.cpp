@@ -74,6 +74,7 @@ int open_file(const char* name, int flags, mode_t mode, HostFile& file) {
   file.handle = handle;
   file.writing = writing;
   file.regular = S_ISREG(status.st_mode);
+  file.pipe = S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode);
   file.volume = static_cast<std::uint64_t>(status.st_dev);
   file.index = static_cast<std::uint64_t>(status.st_ino);
   file.permissions = static_cast<unsigned>(status.st_mode & 07777);

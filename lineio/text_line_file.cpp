@@ -99,7 +99,9 @@ void open_file(TextLineFile& file, const char* name, FileMode mode, const TextLi
   fail(error);
   if (error != 0) return;
   file.mode = mode;
-  file.request = file.host.regular ? kBulkBytes : kBlockBytes;
+  // A read from a pipe returns what is there, so a large request waits no longer than a small
+  // one; a terminal or device keeps the requests of the text convention.
+  file.request = file.host.regular || file.host.pipe ? kBulkBytes : kBlockBytes;
   file.position = 0;
   file.end = 0;
   file.text_end = 0;

@@ -7,13 +7,13 @@
 // number, which the program frame turns into the failure stop; while it is set, at_end,
 // read_line and write_line do nothing.
 //
-// Regular files are read and written in requests of many blocks at once, and the files hold
-// what 128-byte requests would have left in them: reading a regular file affects no one else,
+// Regular files and pipes are read and written in requests of many blocks at once, and the
+// files hold what 128-byte requests would have left in them: a read returns what is there,
 // and the whole blocks buffered for a file being written are handed over before the program
 // stops and before it reads from a pipe or a terminal, where it may wait. (Ctrl-C at any other
 // moment may find up to 64 KiB fewer of them written.) A write that fails in bulk is found
 // by the operation that hands the bulk over (a later write_line, the close, or a read from a
-// pipe), with the number that 128-byte requests would have met. Pipes, terminals and devices
+// pipe), with the number that 128-byte requests would have met. Terminals and other devices
 // see requests of 128 bytes, as the text convention expects.
 
 #ifndef LINEIO_TEXT_LINE_FILE_H_
@@ -29,7 +29,7 @@
 namespace lineio {
 
 inline constexpr int kBlockBytes = 128;
-// The request size for regular files: a whole number of blocks.
+// The request size for regular files and pipes: a whole number of blocks.
 inline constexpr int kBulkBytes = 512 * kBlockBytes;
 
 inline constexpr int kErrorNotOpen = 103;

@@ -2,7 +2,10 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <algorithm>
 #include <string>
@@ -268,36 +271,60 @@ int pending_in_pipe(int handle) {
   return n;
 }
 
-TEST_F(TextLineFileTest, ReadRequestsAskForAtMost128Bytes) {
+// A read from a pipe takes what is there, as much as the buffer holds; a terminal is asked
+// for 128 bytes at a time.
+TEST_F(TextLineFileTest, ReadRequestsOnPipesAndTerminals) {
+  const std::string bytes = repeat('a', 200) + "\r\n" + repeat('b', 98) + "\r\n";
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
-  const std::string bytes = repeat('a', 200) + "\r\n" + repeat('b', 98);
-  ASSERT_EQ(write(ends[1], bytes.data(), bytes.size()), 300);
+  ASSERT_EQ(write(ends[1], bytes.data(), bytes.size()), 302);
   ::close(ends[1]);
   TextLineFile file;
   open_read(file, ("/proc/self/fd/" + std::to_string(ends[0])).c_str());
   EXPECT_FALSE(at_end(file));
-  EXPECT_EQ(pending_in_pipe(ends[0]), 172);
+  EXPECT_EQ(pending_in_pipe(ends[0]), 0);
   BoundedLine line{.capacity = 100};
   read_line(file, line);  // stops after 100 bytes, skips to the line end
-  EXPECT_EQ(pending_in_pipe(ends[0]), 44);
   read_line(file, line);
   EXPECT_EQ(bytes_of(line), repeat('b', 98));
   close(file);
   ::close(ends[0]);
   EXPECT_EQ(pending_error, 0);
+
+  // A terminal in raw mode, so that its reads are not a line at a time.
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string terminal = ptsname(master);
+  const int keep = ::open(terminal.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(keep, 0);
+  termios mode{};
+  ASSERT_EQ(tcgetattr(keep, &mode), 0);
+  cfmakeraw(&mode);
+  ASSERT_EQ(tcsetattr(keep, TCSANOW, &mode), 0);
+  ASSERT_EQ(write(master, bytes.data(), bytes.size()), 302);
+  open_read(file, terminal.c_str());
+  EXPECT_FALSE(at_end(file));
+  EXPECT_EQ(pending_in_pipe(keep), 302 - 128);
+  close(file);
+  ::close(keep);
+  ::close(master);
+  EXPECT_EQ(pending_error, 0);
 }
 
-TEST_F(TextLineFileTest, WritesGoOutIn128ByteBlocksAndTheRestAtClose) {
+// A pipe is written in bulk, like a regular file: whole blocks before a stop or a read that
+// may wait, the rest at the close.
+TEST_F(TextLineFileTest, WritesToAPipeGoOutInBulk) {
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
   TextLineFile file;
   create_write(file, ("/proc/self/fd/" + std::to_string(ends[1])).c_str());
   write_line(file, line_of(repeat('a', 100)));
-  EXPECT_EQ(pending_in_pipe(ends[0]), 0);
   write_line(file, line_of(repeat('b', 100)));
-  EXPECT_EQ(pending_in_pipe(ends[0]), 128);
   write_line(file, line_of(repeat('c', 60)));
+  EXPECT_EQ(pending_in_pipe(ends[0]), 0);
+  write_whole_blocks();
   EXPECT_EQ(pending_in_pipe(ends[0]), 256);
   close(file);
   EXPECT_EQ(pending_in_pipe(ends[0]), 266);
