@@ -81,6 +81,33 @@ TEST(SafetyTest, AFifoThatIsTheInputIsRefused) {
   expect_report(result, 5, kPack.source);
 }
 
+// Links to the standard handles are written through, so the programs work in a pipeline.
+TEST(SafetyTest, StreamingThroughTheStandardHandles) {
+  const std::string text = read_file(SAMPLE_TEXT);
+  ScratchFolder folder;
+  write_file(folder / "q.q", text);
+  ASSERT_EQ(run_in_folder(kPack.path, folder.path()).status, 0);
+  const std::string packed = read_file(folder / "w.w");
+  const struct {
+    const Program* program;
+    const std::string& input;
+    const std::string& output;
+  } cases[] = {{&kPack, text, packed}, {&kUnpack, packed, text}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program->name);
+    ScratchFolder streaming;
+    write_file(streaming / "input", c.input);
+    ASSERT_EQ(symlink("/dev/stdin", (streaming / c.program->input).c_str()), 0);
+    ASSERT_EQ(symlink("/dev/stdout", (streaming / c.program->output).c_str()), 0);
+    RunOptions options;
+    options.prefix = {"/bin/sh", "-c", "cat input | \"$0\" | cat"};
+    const RunResult result = run_in_folder(c.program->path, streaming.path(), options);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(result.output == c.output) << result.output.size() << " bytes";
+    EXPECT_EQ(result.errors, "");
+  }
+}
+
 mode_t mode_of(const std::string& path) {
   struct stat status {};
   EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
