@@ -40,6 +40,9 @@ add_custom_target(manual_pages ALL DEPENDS ${pack_compressed_pages})
 install(TARGETS pack unpack
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   COMPONENT programs)
+pack_install_without_comment(TARGETS pack unpack
+  DESTINATION ${CMAKE_INSTALL_BINDIR}
+  COMPONENT programs)
 install(FILES ${pack_compressed_pages}
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
   COMPONENT programs)
