@@ -5,6 +5,7 @@
 #
 #   cmake --install build --prefix DIR      bin/, share/man/man1/, share/doc/pack-unpack/
 #   cmake --workflow --preset package       build/gcc/pack-unpack_<version>_<arch>.deb
+#   cmake --build build --target uninstall  removes what the last cmake --install put in place
 #
 # The package holds the same files under /usr, except that the license is there as
 # /usr/share/doc/pack-unpack/copyright, where Debian keeps it, and it adds the Debian
@@ -86,6 +87,15 @@ install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/lintian-overrides
   RENAME ${PROJECT_NAME}
   COMPONENT debian
   EXCLUDE_FROM_ALL)
+
+# Uninstall, for the cmake --install route: removes the files of the last install made from
+# this build folder, as its install_manifest.txt lists them (cmake/uninstall.cmake).
+#   cmake --build build/gcc --target uninstall
+add_custom_target(uninstall
+  COMMAND ${CMAKE_COMMAND} -DMANIFEST=${PROJECT_BINARY_DIR}/install_manifest.txt
+    -DPACKAGE=${PROJECT_NAME} -P ${PROJECT_SOURCE_DIR}/cmake/uninstall.cmake
+  COMMENT "Removing the files listed in install_manifest.txt"
+  VERBATIM)
 
 # The Debian package. Variables go to CPack's configuration as they are, quotes included.
 set(CPACK_VERBATIM_VARIABLES ON)
