@@ -59,8 +59,7 @@ endif()
 # and its start-up files: nothing a user of the program needs. The programs are built with
 # it (there is no compiler or linker option to leave it out), and the install rule added
 # here removes it from each installed program, after the install(TARGETS) that puts it in
-# place. CPack's strip, which runs after the install, leaves the rest of the program as it
-# finds it.
+# place. CPack's strip (CPACK_STRIP_FILES) runs after that and does not bring it back.
 find_program(PACK_OBJCOPY NAMES ${CMAKE_OBJCOPY} objcopy llvm-objcopy)
 function(pack_install_without_comment)
   cmake_parse_arguments(PARSE_ARGV 0 arg "" "DESTINATION;COMPONENT" "TARGETS")
