@@ -5,9 +5,12 @@
 #
 #   cmake --install build --prefix DIR      bin/, share/man/man1/, share/doc/pack-unpack/
 #   cmake --workflow --preset package       build/gcc/pack-unpack_<version>_<arch>.deb
+#   cmake --build build --target uninstall  removes what the last cmake --install put in place
 #
 # The package holds the same files under /usr, except that the license is there as
-# /usr/share/doc/pack-unpack/copyright, where Debian keeps it.
+# /usr/share/doc/pack-unpack/copyright, where Debian keeps it, and it adds the Debian
+# changelog (cmake/debian/changelog, as changelog.gz beside it) and the lintian overrides
+# (cmake/debian/lintian-overrides, as /usr/share/lintian/overrides/pack-unpack).
 
 include(GNUInstallDirs)
 
@@ -35,10 +38,31 @@ foreach(page IN LISTS pack_manual_pages)
 endforeach()
 add_custom_target(manual_pages ALL DEPENDS ${pack_compressed_pages})
 
+# The Debian changelog, compressed the same way. Its latest entry names the version.
+set(pack_changelog ${PROJECT_SOURCE_DIR}/cmake/debian/changelog)
+file(STRINGS ${pack_changelog} pack_changelog_top LIMIT_COUNT 1)
+if(NOT pack_changelog_top MATCHES "^${PROJECT_NAME} \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "cmake/debian/changelog begins with '${pack_changelog_top}': "
+    "its latest entry must be for ${PROJECT_NAME} ${PROJECT_VERSION}")
+endif()
+set(pack_compressed_changelog ${PROJECT_BINARY_DIR}/debian/changelog.gz)
+add_custom_command(OUTPUT ${pack_compressed_changelog}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/debian
+  COMMAND ${CMAKE_COMMAND} -E copy ${pack_changelog} ${PROJECT_BINARY_DIR}/debian/changelog
+  COMMAND ${PACK_GZIP_PROGRAM} -9 -n -f ${PROJECT_BINARY_DIR}/debian/changelog
+  DEPENDS ${pack_changelog}
+  COMMENT "Compressing the Debian changelog"
+  VERBATIM)
+add_custom_target(debian_changelog ALL DEPENDS ${pack_compressed_changelog})
+
 # Components: "programs" and "docs" go everywhere; "license" is LICENSE as it is, for a
-# plain install; "copyright" is the same text where Debian wants it, for the package only.
+# plain install; "copyright" is the same text where Debian wants it, and "debian" the
+# changelog and lintian overrides, for the package only.
 install(TARGETS pack unpack
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  COMPONENT programs)
+pack_install_without_comment(TARGETS pack unpack
+  DESTINATION ${CMAKE_INSTALL_BINDIR}
   COMPONENT programs)
 install(FILES ${pack_compressed_pages}
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
@@ -54,6 +78,24 @@ install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
   RENAME copyright
   COMPONENT copyright
   EXCLUDE_FROM_ALL)
+install(FILES ${pack_compressed_changelog}
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}
+  COMPONENT debian
+  EXCLUDE_FROM_ALL)
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/lintian-overrides
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+  RENAME ${PROJECT_NAME}
+  COMPONENT debian
+  EXCLUDE_FROM_ALL)
+
+# Uninstall, for the cmake --install route: removes the files of the last install made from
+# this build folder, as its install_manifest.txt lists them (cmake/uninstall.cmake).
+#   cmake --build build/gcc --target uninstall
+add_custom_target(uninstall
+  COMMAND ${CMAKE_COMMAND} -DMANIFEST=${PROJECT_BINARY_DIR}/install_manifest.txt
+    -DPACKAGE=${PROJECT_NAME} -P ${PROJECT_SOURCE_DIR}/cmake/uninstall.cmake
+  COMMENT "Removing the files listed in install_manifest.txt"
+  VERBATIM)
 
 # The Debian package. Variables go to CPack's configuration as they are, quotes included.
 set(CPACK_VERBATIM_VARIABLES ON)
@@ -78,6 +120,8 @@ line-by-line text file.
 Both programs take no arguments and work on fixed file names in the current
 directory: pack reads q.q and writes w.w, unpack reads w.w and writes e.e.
 Text files are DOS text files, with CR LF line ends.]=])
+# The manual pages send users of Unix text files to dos2unix and unix2dos.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS dos2unix)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -87,7 +131,14 @@ set(CPACK_STRIP_FILES ON)
 # One package from the components listed here: everything but the plain LICENSE.
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
-set(CPACK_COMPONENTS_ALL programs docs copyright)
+set(CPACK_COMPONENTS_ALL programs docs copyright debian)
+
+# Reproducible by default: unless SOURCE_DATE_EPOCH is set, cpack takes the time of the
+# last commit for the files' times in the package (cmake/source_date_epoch.cmake).
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/source_date_epoch.cmake)
+set(CPACK_PACK_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+find_program(PACK_GIT git)
+set(CPACK_PACK_GIT ${PACK_GIT})
 
 # Dependencies: computed by dpkg-shlibdeps (Debian: dpkg-dev) from the programs' shared
 # libraries. Without it, name the C and C++ runtime at the versions this machine has.

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs the build into a scratch prefix and checks what arrives there: exactly the two
 # programs, their gzip'd manual pages and the two documents, each with its content and
-# mode, and that the installed programs work.
+# mode, and that the installed programs work. Then uninstalls them again from the install
+# manifest (cmake/uninstall.cmake) and checks that nothing is left.
 # Usage: install_check.sh CMAKE BUILD_DIR SOURCE_DIR SCRATCH_FOLDER
 set -eu
 cmake=$1
@@ -14,6 +15,16 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 rm -rf "$scratch"
 mkdir -p "$scratch"
 prefix=$scratch/prefix
+
+# The install writes the build's install_manifest.txt, which the uninstall target follows:
+# a manifest of this scratch install must not take the place of the user's own.
+manifest=$build/install_manifest.txt
+if [ -f "$manifest" ]; then
+  cp -p "$manifest" "$scratch/saved_manifest.txt"
+  trap 'cp -p "$scratch/saved_manifest.txt" "$manifest"' EXIT
+else
+  trap 'rm -f "$manifest"' EXIT
+fi
 "$cmake" --install "$build" --prefix "$prefix" > "$scratch/install.log" ||
   { cat "$scratch/install.log"; fail "cmake --install"; }
 
@@ -67,4 +78,38 @@ cmp -s w.w expected.w || fail "installed pack wrote $(od -An -tx1 w.w)"
 "$prefix/bin/unpack" || fail "installed unpack exited with $?"
 cmp -s e.e q.q || fail "installed unpack wrote $(od -An -tx1 e.e)"
 
-echo "install tree: the 6 files, as expected; installed pack and unpack work"
+# The installed programs carry no .comment section (the compilers' version strings).
+if command -v readelf > /dev/null; then
+  for program in pack unpack; do
+    if readelf -SW "$prefix/bin/$program" | grep -qF ' .comment '; then
+      fail "bin/$program still has a .comment section"
+    fi
+  done
+fi
+
+# Uninstall: every file listed goes, and the package's documentation folder with them.
+cd "$scratch"
+"$cmake" -DMANIFEST="$manifest" -DPACKAGE=pack-unpack -P "$source/cmake/uninstall.cmake" \
+  > uninstall.log 2>&1 || { cat uninstall.log; fail "uninstall"; }
+grep -q "Removed $prefix/bin/pack\$" uninstall.log || { cat uninstall.log; fail "uninstall did not name bin/pack"; }
+left=$(cd "$prefix" && find . ! -type d)
+[ -z "$left" ] || fail "left after uninstall: $left"
+[ ! -e "$prefix/share/doc/pack-unpack" ] || fail "share/doc/pack-unpack left after uninstall"
+# The same through DESTDIR, which the install puts before every path and the manifest
+# leaves out.
+stage=$scratch/stage
+DESTDIR=$stage "$cmake" --install "$build" --prefix /opt/pack-unpack > stage_install.log ||
+  { cat stage_install.log; fail "cmake --install with DESTDIR"; }
+[ -x "$stage/opt/pack-unpack/bin/pack" ] || fail "no bin/pack under DESTDIR"
+DESTDIR=$stage "$cmake" -DMANIFEST="$manifest" -P "$source/cmake/uninstall.cmake" \
+  > stage_uninstall.log 2>&1 || { cat stage_uninstall.log; fail "uninstall with DESTDIR"; }
+left=$(find "$stage" ! -type d)
+[ -z "$left" ] || fail "left after uninstall with DESTDIR: $left"
+# Without a manifest, the uninstall fails and says so.
+if "$cmake" -DMANIFEST="$scratch/none.txt" -P "$source/cmake/uninstall.cmake" > none.log 2>&1 ||
+  ! grep -q "No install manifest" none.log; then
+  cat none.log
+  fail "uninstall without a manifest"
+fi
+
+echo "install tree: the 6 files, as expected; installed pack and unpack work; uninstalled"
