@@ -133,14 +133,17 @@ struct LineWalk {
   std::uint64_t crs = 0;  // the CRs of that word not yet passed
 };
 
-inline void start_walk(const TextMarks& marks, LineWalk& walk) {
+// The walk takes any marks that hold the CRs as TextMarks does, in cr and words.
+template <typename Marks>
+inline void start_walk(const Marks& marks, LineWalk& walk) {
   walk = {0, 0, marks.words > 0 ? marks.cr[0] : 0};
 }
 
 // The next line of the text, of size bytes in all, when split_line would find it there with
 // the capacity: gives its start and length and steps past it; otherwise returns false and
 // leaves the walk where it was. The CR that ends it must lie in the marked bytes.
-inline bool walk_line(const TextMarks& marks, const std::uint8_t* bytes, int size, int capacity,
+template <typename Marks>
+inline bool walk_line(const Marks& marks, const std::uint8_t* bytes, int size, int capacity,
                       LineWalk& walk, int& start, int& length) {
   LineWalk at = walk;
   // Every CR ends a line, so the next CR ends this one.

@@ -14,6 +14,7 @@
 #endif
 
 #include "dictionary/phrase_dictionary.h"
+#include "unpack/padded_phrases.h"
 #include "unpack/unpack_line.h"
 
 namespace unpack {
@@ -21,26 +22,6 @@ namespace unpack {
 namespace {
 
 using dictionary::kLongestPhrase;
-
-// Every phrase padded to 8 bytes, so that each expansion is one fixed-size copy, found by its
-// code byte and index byte together: (code byte - 249) * 256 + index byte.
-struct PaddedPhrases {
-  std::array<std::array<char, kLongestPhrase>, dictionary::kTableCount * 256> text{};
-};
-
-constexpr PaddedPhrases make_padded_phrases() {
-  PaddedPhrases padded;
-  for (int t = 0; t < dictionary::kTableCount; ++t) {
-    for (int i = 0; i < dictionary::kPhrasesPerTable; ++i) {
-      const std::string_view phrase = dictionary::kPhraseDictionary[t].phrases[i];
-      auto& text = padded.text[static_cast<std::size_t>(t) * 256 + dictionary::index_byte(i + 1)];
-      for (std::size_t k = 0; k < phrase.size(); ++k) text[k] = phrase[k];
-    }
-  }
-  return padded;
-}
-
-inline constexpr PaddedPhrases kPadded = make_padded_phrases();
 
 }  // namespace
 
@@ -94,8 +75,7 @@ int unpack_bytes(const std::uint8_t* bytes, int length, std::uint8_t* out, bool&
           return lineio::apply_to_bytes(unpack_line_literal, kLineCapacity, bytes, length, out,
                                         cut);
         }
-        std::memcpy(&out[n], kPadded.text[static_cast<std::size_t>(table) * 256 + next].data(),
-                    kLongestPhrase);
+        std::memcpy(&out[n], padded_phrase(b, next), kLongestPhrase);
         n += phrase_length;
         i += 2;
         continue;
@@ -114,26 +94,6 @@ bool unpack_line(lineio::BoundedLine& line) {
   std::memcpy(line.bytes.data(), out.data(), static_cast<std::size_t>(length));
   line.length = static_cast<std::uint8_t>(length);
   return cut;
-}
-
-lineio::TextCounts unpack_text(const std::uint8_t* text, int size, std::uint8_t* room,
-                               int room_size) {
-  lineio::TextCounts counts;
-  int length = 0;
-  int next = 0;
-  while (
-      room_size - counts.written >= kLineCapacity + 2 &&
-      lineio::split_line(text + counts.taken, size - counts.taken, kLineCapacity, length, next)) {
-    std::uint8_t* out = room + counts.written;
-    bool cut = false;
-    const int restored = unpack_bytes(text + counts.taken, length, out, cut);
-    lineio::count_line(counts.cuts, cut, text + counts.taken, length);
-    out[restored] = lineio::kCarriageReturn;
-    out[restored + 1] = lineio::kLineFeed;
-    counts.written += restored + 2;
-    counts.taken += next;
-  }
-  return counts;
 }
 
 }  // namespace unpack
