@@ -26,12 +26,10 @@ struct Method {
   const char* name;
   bool (*pack)(lineio::BoundedLine&);
 };
-bool pack_through_bytes(lineio::BoundedLine& line) {
-  return testing_support::run_through_bytes(pack_bytes, kPackedRoom, line);
-}
 
-const Method kMethods[] = {
-    {"fast", pack_line}, {"bytes", pack_through_bytes}, {"literal", pack_line_literal}};
+const Method kMethods[] = {{"fast", pack_line},
+                           {"text", codec_contract::kPackCodec.through_text},
+                           {"literal", pack_line_literal}};
 
 TEST(PackLine, DocumentedExamples) {
   for (const Method& method : kMethods) {
@@ -53,7 +51,8 @@ std::pair<std::string, bool> packed_and_cut(const std::string& text,
 void expect_same_as_literal(const std::string& text) {
   const auto literal = packed_and_cut(text, pack_line_literal);
   ASSERT_EQ(packed_and_cut(text, pack_line), literal) << "text: " << hex(text);
-  ASSERT_EQ(packed_and_cut(text, pack_through_bytes), literal) << "text: " << hex(text);
+  ASSERT_EQ(packed_and_cut(text, codec_contract::kPackCodec.through_text), literal)
+      << "text: " << hex(text);
 }
 
 // A line is cut when doubling pushes a byte out, and only then; a line of 255 bytes is whole.
@@ -139,18 +138,8 @@ TEST(PackText, PacksEachLineAsPackLine) {
       {"many empty lines", repeat("\r\n", 700)},
       {"prose across chunks", prose},
   };
-  testing_support::expect_texts_by_lines(pack_text, pack_line_literal, kLineCapacity, cases,
+  testing_support::expect_texts_by_lines(codec_contract::kPackCodec, cases,
                                          {257, 300, 1000, 4000, 1 << 16});
-}
-
-std::string random_pack_line(std::mt19937& rng) {
-  return testing_support::random_text_line(
-      rng, std::uniform_int_distribution<int>(0, 9)(rng) == 0 ? 300 : 90);
-}
-
-TEST(PackText, PacksEachLineAsPackLineOnRandomTexts) {
-  testing_support::expect_random_texts_by_lines(pack_text, pack_line, kLineCapacity,
-                                                random_pack_line, 20261223, 250);
 }
 
 }  // namespace

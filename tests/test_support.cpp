@@ -43,77 +43,15 @@ std::string bytes_of(const lineio::BoundedLine& line) {
   return std::string(lineio::view(line));
 }
 
-bool run_through_bytes(BytesMethod method, int room_size, lineio::BoundedLine& line) {
-  std::array<std::uint8_t, lineio::kMaxLineCapacity + 16> text;  // as the programs' buffers
-  text.fill(0xFF);
-  std::copy_n(line.bytes.begin(), line.length, text.begin());
-  std::vector<std::uint8_t> room(static_cast<std::size_t>(room_size), 0xFE);
-  bool cut = false;
-  line.length = static_cast<std::uint8_t>(method(text.data(), line.length, room.data(), cut));
-  std::copy_n(room.begin(), line.length, line.bytes.begin());
-  return cut;
-}
-
-void expect_text_by_lines(TextMethod method, LineMethod line_method, int capacity,
-                          std::string_view text, int room_size) {
-  const int size = static_cast<int>(text.size());
-  std::vector<std::uint8_t> in(text.size() + lineio::kSpareBytes, 0xFF);
-  std::copy(text.begin(), text.end(), in.begin());
-  // The room between guards, which a write out of place would change.
-  constexpr std::size_t kGuard = 1024;
-  std::vector<std::uint8_t> buffer(
-      kGuard + static_cast<std::size_t>(room_size) + lineio::kSpareBytes + kGuard, 0xFE);
-  const auto room = buffer.begin() + kGuard;
-  const lineio::TextCounts counts = method(in.data(), size, &*room, room_size);
-  const auto guard_intact = [](auto from, auto to) {
-    return std::all_of(from, to, [](std::uint8_t b) { return b == 0xFE; });
-  };
-  ASSERT_TRUE(guard_intact(buffer.begin(), room)) << "wrote before the room";
-  ASSERT_TRUE(guard_intact(room + room_size + lineio::kSpareBytes, buffer.end()))
-      << "wrote past the spare bytes";
-  ASSERT_GE(counts.taken, 0);
-  ASSERT_LE(counts.taken, size);
-  ASSERT_GE(counts.written, 0);
-  ASSERT_LE(counts.written, room_size);
-
-  std::string expected;
-  lineio::LineCuts cuts;
-  int at = 0;
-  int length = 0;
-  int next = 0;
-  while (at < counts.taken) {
-    ASSERT_TRUE(lineio::split_line(in.data() + at, size - at, capacity, length, next))
-        << "took part of a line at " << at;
-    lineio::BoundedLine line =
-        lineio::line_of(text.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(length)),
-                        static_cast<std::uint8_t>(capacity));
-    const bool cut = line_method(line);
-    lineio::count_line(cuts, cut, in.data() + at, length);
-    expected += bytes_of(line) + "\r\n";
-    at += next;
-  }
-  ASSERT_EQ(at, counts.taken) << "took part of a line";
-  EXPECT_EQ(hex(std::string(room, room + counts.written)), hex(expected));
-  EXPECT_EQ(counts.cuts.lines, cuts.lines);
-  EXPECT_EQ(counts.cuts.cut, cuts.cut);
-  EXPECT_EQ(counts.cuts.first, cuts.first);
-  EXPECT_EQ(counts.cuts.first_has_lf, cuts.first_has_lf);
-  if (lineio::split_line(in.data() + at, size - at, capacity, length, next)) {
-    EXPECT_LT(room_size - counts.written, capacity + 2) << "stopped before a line at " << at;
-  }
-}
-
-void expect_texts_by_lines(TextMethod method, LineMethod line_method, int capacity,
-                           const std::vector<TextCase>& cases, const std::vector<int>& rooms) {
+void expect_texts_by_lines(const codec_contract::Codec& codec, const std::vector<TextCase>& cases,
+                           const std::vector<int>& rooms) {
   for (const TextCase& c : cases) {
     for (const int room : rooms) {
-      SCOPED_TRACE(testing::Message() << c.name << ", room " << room);
-      expect_text_by_lines(method, line_method, capacity, c.text, room);
+      EXPECT_EQ(codec_contract::check_text(codec, c.text, room), "")
+          << codec.name << ": " << c.name << ", room " << room;
     }
   }
 }
-
-namespace {
 
 std::string random_text(std::mt19937& rng, int lines, std::string (*random_line)(std::mt19937&)) {
   static constexpr std::string_view kEnds[] = {"\r\n", "\r\n", "\r\n", "\r", "\r\r\n", ""};
@@ -123,20 +61,6 @@ std::string random_text(std::mt19937& rng, int lines, std::string (*random_line)
     text += kEnds[std::uniform_int_distribution<std::size_t>(0, std::size(kEnds) - 1)(rng)];
   }
   return text;
-}
-
-}  // namespace
-
-void expect_random_texts_by_lines(TextMethod method, LineMethod line_method, int capacity,
-                                  std::string (*random_line)(std::mt19937&), std::uint32_t seed,
-                                  int min_room) {
-  std::mt19937 rng(seed);
-  for (int i = 0; i < 400; ++i) {
-    const std::string text = random_text(rng, 1 + i % 120, random_line);
-    const int room = std::uniform_int_distribution<int>(min_room, 20000)(rng);
-    SCOPED_TRACE(testing::Message() << "text " << i << ", room " << room);
-    expect_text_by_lines(method, line_method, capacity, text, room);
-  }
 }
 
 std::string make_scratch_folder() {

@@ -14,6 +14,7 @@
 
 #include "lineio/bounded_line.h"
 #include "lineio/line_text.h"
+#include "tests/codec_contract.h"
 
 namespace testing_support {
 
@@ -27,39 +28,18 @@ std::string repeat(std::string_view bytes, int n);
 
 std::string bytes_of(const lineio::BoundedLine& line);
 
-// A line method of bytes in, bytes out, run as the programs run it: from a line whose storage
-// goes on past it (filled with 0xFF) into a room of room_size bytes whose bytes past the result
-// must not matter (filled with 0xFE); the result replaces the line. Returns the method's cut.
-using BytesMethod = int (*)(const std::uint8_t* bytes, int length, std::uint8_t* out, bool& cut);
-bool run_through_bytes(BytesMethod method, int room_size, lineio::BoundedLine& line);
-
-// A method of bytes in, bytes out over whole lines of a text, run as the programs run it: on a
-// text whose buffer goes on past it (filled with 0xFF), into a room of room_size bytes and its
-// spare bytes (filled with 0xFE). Checks that it took whole lines from the start, as
-// lineio::split_line finds them with the capacity; that it wrote each as line_method turns it,
-// with a CR LF, within the room; that it counted the lines and the cuts as line_method tells
-// them; and that it stopped before a line only for the end of the text or for a room shorter
-// than a longest line (the capacity) and a line end.
-using TextMethod = lineio::TextCounts (*)(const std::uint8_t* text, int size, std::uint8_t* room,
-                                          int room_size);
-using LineMethod = bool (*)(lineio::BoundedLine& line);
-void expect_text_by_lines(TextMethod method, LineMethod line_method, int capacity,
-                          std::string_view text, int room_size);
-
-// expect_text_by_lines on each of the named texts with each of the room sizes.
+// codec_contract::check_text of the codec on each of the named texts with each of the room
+// sizes.
 struct TextCase {
   const char* name;
   std::string text;
 };
-void expect_texts_by_lines(TextMethod method, LineMethod line_method, int capacity,
-                           const std::vector<TextCase>& cases, const std::vector<int>& rooms);
+void expect_texts_by_lines(const codec_contract::Codec& codec, const std::vector<TextCase>& cases,
+                           const std::vector<int>& rooms);
 
-// expect_text_by_lines on 400 random texts of 1 to 120 random_line lines, each ended by CR LF,
-// a lone CR, CR CR LF or nothing (which runs it into the next), with rooms of min_room to
-// 20000 bytes.
-void expect_random_texts_by_lines(TextMethod method, LineMethod line_method, int capacity,
-                                  std::string (*random_line)(std::mt19937&), std::uint32_t seed,
-                                  int min_room);
+// A text of the given number of random_line lines, each ended by CR LF, a lone CR, CR CR LF
+// or nothing (which runs it into the next).
+std::string random_text(std::mt19937& rng, int lines, std::string (*random_line)(std::mt19937&));
 
 // A fresh empty folder under the system's temporary folder, removed by remove_tree.
 std::string make_scratch_folder();

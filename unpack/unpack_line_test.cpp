@@ -26,12 +26,10 @@ struct Method {
   const char* name;
   bool (*unpack)(lineio::BoundedLine&);
 };
-bool unpack_through_bytes(lineio::BoundedLine& line) {
-  return testing_support::run_through_bytes(unpack_bytes, kRestoredRoom, line);
-}
 
-const Method kMethods[] = {
-    {"fast", unpack_line}, {"bytes", unpack_through_bytes}, {"literal", unpack_line_literal}};
+const Method kMethods[] = {{"fast", unpack_line},
+                           {"text", codec_contract::kUnpackCodec.through_text},
+                           {"literal", unpack_line_literal}};
 
 TEST(UnpackLine, DocumentedExamples) {
   for (const Method& method : kMethods) {
@@ -59,7 +57,8 @@ std::pair<std::string, bool> unpacked_and_cut(const std::string& bytes,
 void expect_same_as_literal(const std::string& bytes) {
   const auto literal = unpacked_and_cut(bytes, unpack_line_literal);
   ASSERT_EQ(unpacked_and_cut(bytes, unpack_line), literal) << "packed: " << hex(bytes);
-  ASSERT_EQ(unpacked_and_cut(bytes, unpack_through_bytes), literal) << "packed: " << hex(bytes);
+  ASSERT_EQ(unpacked_and_cut(bytes, codec_contract::kUnpackCodec.through_text), literal)
+      << "packed: " << hex(bytes);
 }
 
 // A line is cut when a step carries it past 160 bytes, even where the end result would fit.
@@ -128,18 +127,8 @@ TEST(UnpackText, UnpacksEachLineAsUnpackLine) {
       {"many empty lines", repeat("\r\n", 700)},
       {"pairs across the text", packed},
   };
-  testing_support::expect_texts_by_lines(unpack_text, unpack_line_literal, kLineCapacity, cases,
+  testing_support::expect_texts_by_lines(codec_contract::kUnpackCodec, cases,
                                          {162, 200, 1000, 4000, 1 << 16});
-}
-
-std::string random_unpack_line(std::mt19937& rng) {
-  return testing_support::random_packed_line(
-      rng, std::uniform_int_distribution<int>(0, 9)(rng) == 0 ? 200 : 70);
-}
-
-TEST(UnpackText, UnpacksEachLineAsUnpackLineOnRandomTexts) {
-  testing_support::expect_random_texts_by_lines(unpack_text, unpack_line, kLineCapacity,
-                                                random_unpack_line, 20261224, 160);
 }
 
 }  // namespace

@@ -1,0 +1,122 @@
+#include "tests/codec_contract.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "pack/pack_line.h"
+#include "unpack/unpack_line.h"
+
+namespace codec_contract {
+
+namespace {
+
+std::string hex(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  for (const unsigned char b : bytes) {
+    if (!out.empty()) out += ' ';
+    out += kDigits[b >> 4];
+    out += kDigits[b & 15];
+  }
+  return out;
+}
+
+bool through_text(const Codec& codec, lineio::BoundedLine& line) {
+  // A CR in the line would end it in a text.
+  if (std::find(line.bytes.begin(), line.bytes.begin() + line.length, lineio::kCarriageReturn) !=
+      line.bytes.begin() + line.length) {
+    return codec.line(line);
+  }
+  std::vector<std::uint8_t> text(line.length + 2 + lineio::kSpareBytes, 0xFF);
+  std::copy_n(line.bytes.begin(), line.length, text.begin());
+  text[line.length] = lineio::kCarriageReturn;
+  text[line.length + 1] = lineio::kLineFeed;
+  const int room_size = codec.capacity + 2;
+  std::vector<std::uint8_t> room(static_cast<std::size_t>(room_size) + lineio::kSpareBytes, 0xFE);
+  const lineio::TextCounts counts =
+      codec.text(text.data(), line.length + 2, room.data(), room_size);
+  if (counts.taken == 0) return codec.line(line);
+  line.length = static_cast<std::uint8_t>(counts.written - 2);
+  std::copy_n(room.begin(), line.length, line.bytes.begin());
+  return counts.cuts.cut != 0;
+}
+
+bool pack_through_text(lineio::BoundedLine& line) {
+  return through_text(kPackCodec, line);
+}
+
+bool unpack_through_text(lineio::BoundedLine& line) {
+  return through_text(kUnpackCodec, line);
+}
+
+}  // namespace
+
+const Codec kPackCodec{"pack",          pack::kLineCapacity,
+                       pack::pack_line, pack::pack_line_literal,
+                       pack::pack_text, pack_through_text};
+const Codec kUnpackCodec{"unpack",
+                         unpack::kLineCapacity,
+                         unpack::unpack_line,
+                         unpack::unpack_line_literal,
+                         unpack::unpack_text,
+                         unpack_through_text};
+
+std::string check_text(const Codec& codec, std::string_view text, int room_size,
+                       LineMethod reference) {
+  if (reference == nullptr) reference = codec.literal;
+  const int size = static_cast<int>(text.size());
+  std::vector<std::uint8_t> in(text.size() + lineio::kSpareBytes, 0xFF);
+  std::copy(text.begin(), text.end(), in.begin());
+  // The room between guards, which a write out of place would change.
+  constexpr std::size_t kGuard = 1024;
+  std::vector<std::uint8_t> buffer(
+      kGuard + static_cast<std::size_t>(room_size) + lineio::kSpareBytes + kGuard, 0xFE);
+  std::uint8_t* const room = buffer.data() + kGuard;
+  const lineio::TextCounts counts = codec.text(in.data(), size, room, room_size);
+  const auto guard_intact = [](const std::uint8_t* from, const std::uint8_t* to) {
+    return std::all_of(from, to, [](std::uint8_t b) { return b == 0xFE; });
+  };
+  if (!guard_intact(buffer.data(), room)) return "wrote before the room";
+  if (!guard_intact(room + room_size + lineio::kSpareBytes, buffer.data() + buffer.size())) {
+    return "wrote past the spare bytes";
+  }
+  if (counts.taken < 0 || counts.taken > size) return "took more than the text";
+  if (counts.written < 0 || counts.written > room_size) return "wrote more than the room";
+
+  std::string expected;
+  lineio::LineCuts cuts;
+  int at = 0;
+  int length = 0;
+  int next = 0;
+  while (at < counts.taken) {
+    if (!lineio::split_line(in.data() + at, size - at, codec.capacity, length, next)) {
+      return "took part of a line at " + std::to_string(at);
+    }
+    lineio::BoundedLine line =
+        lineio::line_of(text.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(length)),
+                        codec.capacity);
+    lineio::count_line(cuts, reference(line), in.data() + at, length);
+    expected += std::string(lineio::view(line)) + "\r\n";
+    at += next;
+  }
+  if (at != counts.taken) return "took part of a line";
+  const std::string written(reinterpret_cast<const char*>(room),
+                            static_cast<std::size_t>(counts.written));
+  if (written != expected) return "wrote " + hex(written) + " instead of " + hex(expected);
+  if (counts.cuts.lines != cuts.lines || counts.cuts.cut != cuts.cut ||
+      counts.cuts.first != cuts.first || counts.cuts.first_has_lf != cuts.first_has_lf) {
+    return "counted " + std::to_string(counts.cuts.lines) + " lines and " +
+           std::to_string(counts.cuts.cut) + " cuts, the first " +
+           std::to_string(counts.cuts.first) + ", instead of " + std::to_string(cuts.lines) + ", " +
+           std::to_string(cuts.cut) + " and " + std::to_string(cuts.first);
+  }
+  if (lineio::split_line(in.data() + at, size - at, codec.capacity, length, next) &&
+      room_size - counts.written >= codec.capacity + 2) {
+    return "stopped before a line at " + std::to_string(at);
+  }
+  return "";
+}
+
+}  // namespace codec_contract

@@ -1,0 +1,52 @@
+// The two line codecs behind one description, for the tests, the fuzz targets and the
+// benchmark: each codec's capacity, its fast line method, its step-by-step reference and its
+// method over whole lines of a text, and one check of that text method by lines which needs
+// no test framework.
+
+#ifndef TESTS_CODEC_CONTRACT_H_
+#define TESTS_CODEC_CONTRACT_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "lineio/bounded_line.h"
+#include "lineio/line_text.h"
+
+namespace codec_contract {
+
+// Turns a line in place; true when it cut the line at the capacity.
+using LineMethod = bool (*)(lineio::BoundedLine& line);
+// Turns whole lines at the start of a text into a room, as the programs run it.
+using TextMethod = lineio::TextCounts (*)(const std::uint8_t* text, int size, std::uint8_t* room,
+                                          int room_size);
+
+struct Codec {
+  const char* name;
+  int capacity;        // of the lines it reads and writes
+  LineMethod line;     // the fast method
+  LineMethod literal;  // the step-by-step reference
+  TextMethod text;
+  // Through text, as a program runs one line: the text method when it takes the line,
+  // the line method otherwise.
+  LineMethod through_text;
+};
+
+extern const Codec kPackCodec;
+extern const Codec kUnpackCodec;
+inline const Codec* const kCodecs[] = {&kPackCodec, &kUnpackCodec};
+
+// Runs the text method on the text, in buffers that go on kSpareBytes past the text and the
+// room as the programs' do, and checks that it wrote nothing outside the room and its spare
+// bytes; took whole lines from the start, as lineio::split_line finds them with the capacity;
+// wrote each as the reference turns it, with a CR LF, within the room; counted the lines and
+// the cuts as the reference tells them; and stopped before a line only for the end
+// of the text or for a room shorter than a longest line and its line end. Returns what went
+// wrong first, or an empty string.
+// The reference is the literal method unless given.
+std::string check_text(const Codec& codec, std::string_view text, int room_size,
+                       LineMethod reference = nullptr);
+
+}  // namespace codec_contract
+
+#endif  // TESTS_CODEC_CONTRACT_H_

@@ -1,0 +1,86 @@
+// What both line codecs must do, run over both: their text methods go by lines as their line
+// methods do, and a line whose round trip told no cut comes back byte for byte.
+
+#include <random>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "dictionary/phrase_dictionary.h"
+#include "pack/pack_line.h"
+#include "tests/codec_contract.h"
+#include "tests/line_examples.h"
+#include "tests/test_support.h"
+#include "unpack/unpack_line.h"
+
+namespace codec_contract {
+namespace {
+
+using testing_support::hex;
+
+std::string random_pack_line(std::mt19937& rng) {
+  return testing_support::random_text_line(
+      rng, std::uniform_int_distribution<int>(0, 9)(rng) == 0 ? 300 : 90);
+}
+
+std::string random_unpack_line(std::mt19937& rng) {
+  return testing_support::random_packed_line(
+      rng, std::uniform_int_distribution<int>(0, 9)(rng) == 0 ? 200 : 70);
+}
+
+struct RandomTexts {
+  const Codec* codec;
+  std::string (*random_line)(std::mt19937&);
+  std::uint32_t seed;
+  int least_room;  // that takes a longest line
+};
+
+const RandomTexts kRandomTexts[] = {
+    {&kPackCodec, random_pack_line, 20261223, kPackCodec.capacity + 2},
+    {&kUnpackCodec, random_unpack_line, 20261224, kUnpackCodec.capacity + 2},
+};
+
+// Against the fast line method, which the line tests hold to the literal one: lines, line
+// ends across the stretches a text method takes at a time, lines that stop it, and rooms from
+// the least that takes a line up.
+TEST(Codecs, TextMethodGoesByLinesOnRandomTexts) {
+  for (const RandomTexts& c : kRandomTexts) {
+    std::mt19937 rng(c.seed);
+    for (int i = 0; i < 400; ++i) {
+      const std::string text = testing_support::random_text(rng, 1 + i % 120, c.random_line);
+      const int room = std::uniform_int_distribution<int>(c.least_room, 20000)(rng);
+      ASSERT_EQ(check_text(*c.codec, text, room, c.codec->line), "")
+          << c.codec->name << ", text " << i << ", room " << room;
+    }
+  }
+}
+
+// As the programs run a line: pack it, read the packed line with unpack's capacity, restore
+// it. Without a cut told on the way, the line must come back; a line of n bytes with k code
+// bytes and n + k <= 160 must never be cut.
+TEST(Codecs, NoCutToldMeansTheRoundTripIsExact) {
+  std::mt19937 rng(20261225);
+  int whole = 0;
+  for (int i = 0; i < 30000; ++i) {
+    const std::string text = testing_support::random_text_line(rng, i % 3 == 0 ? 255 : 120);
+    lineio::BoundedLine line = lineio::line_of(text, pack::kLineCapacity);
+    const bool packing_cut = kPackCodec.through_text(line);
+    const bool reading_cut = line.length > unpack::kLineCapacity;
+    lineio::BoundedLine packed = lineio::line_of(lineio::view(line), unpack::kLineCapacity);
+    const bool restoring_cut = kUnpackCodec.through_text(packed);
+    const bool told = packing_cut || reading_cut || restoring_cut;
+    int code_bytes = 0;
+    for (const char c : text) code_bytes += dictionary::is_code_byte(static_cast<std::uint8_t>(c));
+    if (text.size() + static_cast<std::size_t>(code_bytes) <= unpack::kLineCapacity) {
+      ASSERT_FALSE(told) << hex(text);
+    }
+    if (!told) {
+      ASSERT_EQ(hex(std::string(lineio::view(packed))), hex(text));
+      ++whole;
+    }
+  }
+  EXPECT_GT(whole, 15000);  // the property was tried on most lines
+}
+
+}  // namespace
+}  // namespace codec_contract
