@@ -7,9 +7,9 @@
 // lie above 126, phrases within 32 to 126) and only removes those that overlap it: what the
 // step-by-step search finds next is always the leftmost occurrence not yet overlapped.
 //
-// Positions of the line are bits of a Bits set, so that a table's occurrences are tested
-// against the bytes already taken, and taken, a word of 64 positions at a time. Only where
-// two free occurrences of one table overlap does the order of phrase numbers come into it.
+// Positions of the line are bits of a position set (position_set.h), so that a table's occurrences
+// are tested against the bytes already taken, and taken, a word of 64 positions at a time. Only
+// where two free occurrences of one table overlap does the order of phrase numbers come into it.
 
 #include <algorithm>
 #include <array>
@@ -25,6 +25,7 @@
 #include "dictionary/phrase_dictionary.h"
 #include "lineio/text_marks.h"
 #include "pack/pack_line.h"
+#include "pack/position_set.h"
 
 namespace pack {
 
@@ -211,100 +212,6 @@ int number_at(int name, int table) {
   return slots[std::endian::native == std::endian::little ? table : table ^ 1];
 }
 
-// A set of positions of a line of up to 64 * W bytes, position p (from 0) as bit p % 64 of
-// word p / 64. W is fixed for each length class of lines, so that a set stays in registers.
-template <int W>
-struct Bits {
-  std::array<std::uint64_t, W> word{};
-
-  friend Bits operator|(Bits a, const Bits& b) {
-    for (int w = 0; w < W; ++w) a.word[w] |= b.word[w];
-    return a;
-  }
-  friend Bits operator&(Bits a, const Bits& b) {
-    for (int w = 0; w < W; ++w) a.word[w] &= b.word[w];
-    return a;
-  }
-  friend Bits operator~(Bits a) {
-    for (int w = 0; w < W; ++w) a.word[w] = ~a.word[w];
-    return a;
-  }
-  // Position s holds what position s + n held (n from 1 to 63).
-  Bits down(int n) const {
-    Bits r;
-    for (int w = 0; w < W; ++w) {
-      r.word[w] = word[w] >> n;
-      if (w + 1 < W) r.word[w] |= word[w + 1] << (64 - n);
-    }
-    return r;
-  }
-  // Position s + n holds what position s held (n from 1 to 63).
-  Bits up(int n) const {
-    Bits r;
-    for (int w = 0; w < W; ++w) {
-      r.word[w] = word[w] << n;
-      if (w > 0) r.word[w] |= word[w - 1] >> (64 - n);
-    }
-    return r;
-  }
-  bool empty() const {
-    std::uint64_t any = 0;
-    for (int w = 0; w < W; ++w) any |= word[w];
-    return any == 0;
-  }
-  void add(int p) { word[p / 64] |= std::uint64_t{1} << (p % 64); }
-  // Whether the set holds exactly one position.
-  bool single() const {
-    int words = 0;
-    bool one = true;
-    for (int w = 0; w < W; ++w) {
-      words += word[w] != 0;
-      one = one && (word[w] & (word[w] - 1)) == 0;
-    }
-    return one && words == 1;
-  }
-  // The set as a number of 64 * W bits, modulo 2 to that power: positions are its bits.
-  friend Bits operator-(Bits a, const Bits& b) {
-    std::uint64_t borrow = 0;
-    for (int w = 0; w < W; ++w) {
-      const std::uint64_t d = a.word[w] - b.word[w];
-      const std::uint64_t next = (a.word[w] < b.word[w]) | (d < borrow);
-      a.word[w] = d - borrow;
-      borrow = next;
-    }
-    return a;
-  }
-  // The n positions from p on, as the low bits of a number.
-  unsigned run_at(int p, int n) const {
-    std::uint64_t v = word[p / 64] >> (p % 64);
-    if (p / 64 + 1 < W && p % 64 != 0) v |= word[p / 64 + 1] << (64 - p % 64);
-    return static_cast<unsigned>(v & ((1u << n) - 1));
-  }
-};
-
-// Positions s for which one of s ... s + M is in a, and for which one of s - M ... s is;
-// in steps that double the reach.
-// Always inlined: each is a few shifts, and a call would take the sets out of registers.
-template <int M, int W>
-[[gnu::always_inline]] inline Bits<W> reach_back(Bits<W> a) {
-  if constexpr (M > 0) {
-    constexpr int kHalf = M / 2;
-    a = reach_back<kHalf>(a);
-    a = a | a.down(M - kHalf);
-  }
-  return a;
-}
-
-template <int M, int W>
-[[gnu::always_inline]] inline Bits<W> reach_ahead(Bits<W> a) {
-  if constexpr (M > 0) {
-    constexpr int kHalf = M / 2;
-    a = reach_ahead<kHalf>(a);
-    a = a | a.up(M - kHalf);
-  }
-  return a;
-}
-
 // Doubling without a cut: every code byte gets its copy, the line growing from the end.
 void double_in_place(lineio::BoundedLine& line, int code_bytes) {
   int from = line.length;
@@ -421,9 +328,9 @@ void scan(const std::uint8_t* bytes, int length, Notes<N>& notes) {
 // What the scan found: for each table, the positions where one of its phrases ends.
 template <int W>
 struct Found {
-  unsigned tables = 0;                    // the tables with a phrase in the line
-  std::array<Bits<W>, kTableCount> ends;  // set for those tables only
-  const std::uint16_t* name_at;           // the automaton's state after each byte
+  unsigned tables = 0;                           // the tables with a phrase in the line
+  std::array<PositionSet<W>, kTableCount> ends;  // set for those tables only
+  const std::uint16_t* name_at;                  // the automaton's state after each byte
 };
 
 // The phrases chosen so far, by their first and last bytes. Chosen phrases do not overlap,
@@ -431,13 +338,13 @@ struct Found {
 // are the sum over the phrases of 2^(last + 1) - 2^first: the bits from first to last.
 template <int W>
 struct Choice {
-  Bits<W> starts;
-  Bits<W> lasts;
+  PositionSet<W> starts;
+  PositionSet<W> lasts;
 
-  Bits<W> taken() const { return lasts.up(1) - starts; }
+  PositionSet<W> taken() const { return lasts.up(1) - starts; }
 
   template <int T>
-  void add(const Bits<W>& chosen) {
+  void add(const PositionSet<W>& chosen) {
     starts = starts | chosen;
     lasts = lasts | chosen.up(kLongestPhrase - T - 1);
   }
@@ -452,14 +359,14 @@ void choose(const Found<W>& found, Choice<W>& choice) {
   // chosen last byte. Those stretches after the lasts are apart, since every chosen phrase
   // is longer than kLength, so they too are a sum of 2^(last + kLength) - 2^(last + 1).
   // Nothing is chosen before the first table.
-  Bits<W> free_ends = found.ends[T];
+  PositionSet<W> free_ends = found.ends[T];
   if constexpr (T > 0) {
-    const Bits<W> after_lasts = choice.lasts.up(1);
+    const PositionSet<W> after_lasts = choice.lasts.up(1);
     free_ends =
         free_ends & ~((after_lasts - choice.starts) | (choice.lasts.up(kLength) - after_lasts));
   }
   if (free_ends.empty()) return;
-  const Bits<W> free = free_ends.down(kLength - 1);
+  const PositionSet<W> free = free_ends.down(kLength - 1);
   if (free_ends.single()) {
     choice.template add<T>(free);
     return;
@@ -468,10 +375,10 @@ void choose(const Found<W>& found, Choice<W>& choice) {
   // A free occurrence that overlaps no other free one of its table is chosen whatever the
   // order; the others compete by phrase number, then from the left. Each overlap has a first
   // occurrence, and without one there are no rivals.
-  const Bits<W> first = free & reach_back<kLength - 2>(free.down(1));
-  Bits<W> rivals;
+  const PositionSet<W> first = free & reach_back<kLength - 2>(free.down(1));
+  PositionSet<W> rivals;
   if (!first.empty()) rivals = first | (free & reach_ahead<kLength - 2>(first.up(1)));
-  const Bits<W> alone = free & ~rivals;
+  const PositionSet<W> alone = free & ~rivals;
   choice.template add<T>(alone);
   if (rivals.empty()) return;
 
@@ -487,11 +394,11 @@ void choose(const Found<W>& found, Choice<W>& choice) {
       contest[k] = key;
     }
   }
-  Bits<W> taken = choice.taken();
+  PositionSet<W> taken = choice.taken();
   for (int k = 0; k < count; ++k) {
     const int start = contest[k] & 0xFF;
     if (taken.run_at(start, kLength) != 0) continue;
-    Bits<W> one;
+    PositionSet<W> one;
     one.add(start);
     choice.template add<T>(one);
     taken = taken | reach_ahead<kLength - 1>(one);
@@ -520,7 +427,7 @@ inline void copy_run(std::uint8_t* to, const std::uint8_t* from, int n) {
 // 16 positions past the line, whatever they hold there.
 template <int W>
 unsigned gather_ends(const std::uint16_t* name_at, int length,
-                     std::array<Bits<W>, kTableCount>& ends) {
+                     std::array<PositionSet<W>, kTableCount>& ends) {
 #if defined(__SSE2__)
   // The masks of sixteen positions at a time, as bytes; then table t's bit moved to the top
   // of each byte.
