@@ -11,9 +11,9 @@
 // against the bytes already taken, and taken, a word of 64 positions at a time. Only where
 // two free occurrences of one table overlap does the order of phrase numbers come into it.
 //
-// The automaton is in phrase_automaton.h, the position sets in position_set.h.
+// The automaton is in phrase_automaton.h, the position sets in position_set.h, and the
+// chunks of lines that pack_text scans at once in line_chunk.h.
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -25,7 +25,7 @@
 #endif
 
 #include "dictionary/phrase_dictionary.h"
-#include "lineio/text_marks.h"
+#include "pack/line_chunk.h"
 #include "pack/pack_line.h"
 #include "pack/phrase_automaton.h"
 #include "pack/position_set.h"
@@ -383,48 +383,6 @@ int pack_doubled(const std::uint8_t* bytes, int length, std::uint8_t* out) {
   Notes<kLineCapacity> notes{};  // cleared: the gathering reads a vector past the line
   scan_text(bytes, length, notes);
   return replace_any(bytes, length, notes.name_at.data(), out);
-}
-
-// Lines are packed a chunk at a time: the text of a chunk's lines is scanned as one, in four
-// pieces at once. The automaton starts afresh at each line end, since CR and LF belong to no
-// phrase, so every line finds what a scan of its own would.
-inline constexpr int kChunkBytes = 2048;  // a chunk ends with the line that reaches this
-inline constexpr int kChunkLines = 128;
-
-struct ChunkLine {
-  int start;  // in the chunk
-  int length;
-  bool high;  // has bytes above 127, to be doubled first
-};
-
-struct Chunk {
-  std::array<ChunkLine, kChunkLines> lines;
-  int count = 0;
-  Notes<kChunkBytes + kLineCapacity + 2> notes;
-};
-
-// Puts into the chunk the lines at the start of the rest bytes of text, as lineio::split_line
-// finds them one after another, for as long as the room keeps space for the longest that each
-// can give; returns the bytes they take.
-int find_lines(const std::uint8_t* bytes, int rest, int room_size, Chunk& chunk) {
-  // A line that starts in the first kChunkBytes ends within the capacity, or is not taken.
-  static_assert(kChunkBytes + kLineCapacity + 1 <= lineio::kMarkedBytes);
-  lineio::TextMarks marks;
-  lineio::mark_text(bytes, std::min(rest, kChunkBytes + kLineCapacity + 1), marks);
-  lineio::LineWalk walk;
-  lineio::start_walk(marks, walk);
-  chunk.count = 0;
-  int most = 0;
-  int start = 0;
-  int length = 0;
-  while (chunk.count < kChunkLines && walk.next < kChunkBytes &&
-         room_size - most >= kLineCapacity + 2 &&
-         lineio::walk_line(marks, bytes, rest, kLineCapacity, walk, start, length)) {
-    const bool high = marks.any_high && lineio::marked_high(marks, start, start + length);
-    chunk.lines[static_cast<std::size_t>(chunk.count++)] = {start, length, high};
-    most += (high ? kLineCapacity : length) + 2;
-  }
-  return walk.next;
 }
 
 }  // namespace
