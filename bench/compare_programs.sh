@@ -2,12 +2,15 @@
 # Times pack and unpack against common general-purpose compressors (gzip, zstd, lz4) and
 # plain cat on one text, and prints a Markdown table.
 #
-# Usage: bench/compare_programs.sh [--runs N] [--build DIR] [--sizes] [FILE]
+# Usage: bench/compare_programs.sh [--runs N] [--build DIR] [--sizes] [--install] [FILE]
 #
 #   --runs N     timed rounds (default 5); each round runs every command once, in turn
 #   --build DIR  folder with the built pack and unpack (default: build/gcc in the repo)
 #   --sizes      also run pack and unpack once on 1 and 4 copies of the text, to show
 #                that their peak memory does not grow with the input
+#   --install    install the Debian packages that are missing (gzip, zstd, lz4, python3,
+#                linux-doc-6.1) with apt-get, as root; nothing else is installed or upgraded.
+#                Without it the script only says what is missing and how to get it.
 #   FILE         the text to use, as is (a DOS text file). Without it the standard corpus
 #                is used: every Documentation/**/*.rst.gz of Debian's linux-doc-6.1, in
 #                C-locale path order, decompressed, concatenated, LF turned into CR LF.
@@ -15,15 +18,15 @@
 #
 # Every command runs as a whole process, reads a file that is warm in the page cache
 # (one untimed warm-up round comes first) and writes a file in a scratch folder.
-# A tiny C timer, built in the scratch folder, takes the wall time (CLOCK_MONOTONIC around
-# spawn and wait) and the peak resident memory (the child's rusage from wait4) of each run;
-# a Python driver runs the rounds and prints the tables. MB = 10^6 bytes, MiB = 2^20 bytes.
+# process_timer.c, built in the scratch folder, takes the wall time and the peak resident
+# memory of each run; compare_programs.py runs the rounds and prints the tables.
+# MB = 10^6 bytes, MiB = 2^20 bytes.
 set -euo pipefail
 
 die() { echo "compare_programs.sh: $*" >&2; exit 1; }
 
 usage() {
-    sed -n '5,14p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '5,17p' "$0" | sed 's/^# \{0,1\}//'
 }
 
 script_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -32,6 +35,7 @@ repo_root=$(cd "$script_dir/.." && pwd)
 runs=5
 build_dir="$repo_root/build/gcc"
 sizes=0
+install=0
 file=""
 
 while (($#)); do
@@ -45,6 +49,7 @@ while (($#)); do
             build_dir=$2; shift 2 ;;
         --build=*) build_dir=${1#--build=}; shift ;;
         --sizes) sizes=1; shift ;;
+        --install) install=1; shift ;;
         -h|--help) usage; exit 0 ;;
         --) shift; (($# <= 1)) || die "at most one FILE"; file=${1:-}; break ;;
         -*) die "unknown option: $1 (try --help)" ;;
@@ -62,27 +67,15 @@ for prog in pack unpack; do
         die "$build_dir/$prog is missing (build first: cmake --preset gcc && cmake --build --preset gcc)"
 done
 
-is_root() { [[ $(id -u) -eq 0 ]]; }
-
-apt_install() {
-    # apt_install PACKAGE...: install with apt-get, refreshing the lists once if needed.
-    is_root || return 1
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get install -y "$@" >&2 || { apt-get update >&2 && apt-get install -y "$@" >&2; }
-}
-
-# The compressors to compare with.
+# The Debian packages that are missing, with the command that gets them; with --install,
+# apt-get installs them and nothing else: no recommends, no upgrade of what is there.
 missing=()
-for tool in gzip zstd lz4; do
+for tool in gzip zstd lz4 python3; do
     command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
 done
-if ((${#missing[@]})); then
-    echo "Installing ${missing[*]} ..." >&2
-    apt_install "${missing[@]}" || die "missing ${missing[*]}; install them (apt-get install ${missing[*]}) and retry"
-fi
-command -v python3 >/dev/null 2>&1 || die "python3 is needed to run the timing driver"
 
 # The text.
+doc_root=/usr/share/doc/linux-doc-6.1
 if [[ -n "$file" ]]; then
     [[ -f "$file" ]] || die "no such file: $file"
     corpus=$(cd "$(dirname "$file")" && pwd)/$(basename "$file")
@@ -90,71 +83,50 @@ if [[ -n "$file" ]]; then
 else
     corpus="$build_dir/bench/corpus.txt"
     corpus_name="linux-doc-6.1 Documentation/**/*.rst.gz, CR LF"
-    if [[ ! -s "$corpus" ]]; then
-        doc_root=/usr/share/doc/linux-doc-6.1
-        if [[ ! -d "$doc_root" ]]; then
-            if is_root; then
-                echo "Installing linux-doc-6.1 ..." >&2
-                apt_install linux-doc-6.1 || die "could not install linux-doc-6.1"
-            else
-                die "$doc_root is missing; install Debian's package linux-doc-6.1 (as root: apt-get install linux-doc-6.1), or pass a FILE"
-            fi
-        fi
-        doc_dir=$(find "$doc_root" -type d -name Documentation -print | LC_ALL=C sort | head -n 1)
-        [[ -n "$doc_dir" ]] || die "no Documentation folder under $doc_root"
-        count=$(find "$doc_dir" -type f -name '*.rst.gz' | wc -l)
-        ((count > 0)) || die "no *.rst.gz files under $doc_dir"
-        echo "Building the corpus from $count files under $doc_dir ..." >&2
-        mkdir -p "$build_dir/bench"
-        tmp="$corpus.tmp.$$"
-        trap 'rm -f "$tmp"' EXIT
-        find "$doc_dir" -type f -name '*.rst.gz' -print0 | LC_ALL=C sort -z |
-            xargs -0 gzip -dc | sed 's/$/\r/' >"$tmp"
-        mv "$tmp" "$corpus"
-        trap - EXIT
+    [[ -s "$corpus" || -d "$doc_root" ]] || missing+=(linux-doc-6.1)
+fi
+
+if ((${#missing[@]})); then
+    get="apt-get install --no-install-recommends ${missing[*]}"
+    if ((!install)); then
+        [[ " ${missing[*]} " != *" linux-doc-6.1 "* ]] ||
+            echo "compare_programs.sh: $doc_root is missing: linux-doc-6.1 gives the standard corpus; a FILE of your own needs none" >&2
+        die "missing the Debian packages ${missing[*]}; as root: $get, or rerun this with --install"
     fi
+    [[ $(id -u) -eq 0 ]] || die "--install needs root; as root: $get"
+    # A dry run first: what would be upgraded (an "Inst" of a package with its old version
+    # in brackets) stops the install.
+    upgrades=$(apt-get install -s --no-install-recommends "${missing[@]}" |
+        sed -n 's/^Inst \([^ ]*\) \[.*/\1/p' | tr '\n' ' ')
+    [[ -z "$upgrades" ]] || die "installing ${missing[*]} would upgrade ${upgrades% }; do it yourself if you want that: $get"
+    echo "Installing ${missing[*]} ..." >&2
+    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}" >&2 ||
+        die "could not install ${missing[*]} (the package lists may be out of date: apt-get update)"
+fi
+
+if [[ -z "$file" && ! -s "$corpus" ]]; then
+    doc_dir=$(find "$doc_root" -type d -name Documentation -print | LC_ALL=C sort | head -n 1)
+    [[ -n "$doc_dir" ]] || die "no Documentation folder under $doc_root"
+    count=$(find "$doc_dir" -type f -name '*.rst.gz' | wc -l)
+    ((count > 0)) || die "no *.rst.gz files under $doc_dir"
+    echo "Building the corpus from $count files under $doc_dir ..." >&2
+    mkdir -p "$build_dir/bench"
+    tmp="$corpus.tmp.$$"
+    trap 'rm -f "$tmp"' EXIT
+    find "$doc_dir" -type f -name '*.rst.gz' -print0 | LC_ALL=C sort -z |
+        xargs -0 gzip -dc | sed 's/$/\r/' >"$tmp"
+    mv "$tmp" "$corpus"
+    trap - EXIT
 fi
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/compare_programs.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
-# The timer: a tiny static C program that spawns one command, waits for it with wait4 and
-# writes "nanoseconds peak-RSS-KiB exit-code" to a file. It has to be small: Linux counts
-# the memory of the process that forked a child into the child's peak RSS, so a Python
-# driver would add its own size to every reading.
-cat >"$scratch/timer.c" <<'C'
-#include <spawn.h>
-#include <stdio.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <time.h>
-extern char **environ;
-int main(int argc, char **argv) {
-    if (argc < 3) { fputs("usage: timer RESULT COMMAND...\n", stderr); return 2; }
-    struct timespec a, b;
-    pid_t pid;
-    int status;
-    struct rusage ru;
-    clock_gettime(CLOCK_MONOTONIC, &a);
-    if (posix_spawnp(&pid, argv[2], NULL, NULL, argv + 2, environ) != 0) {
-        fprintf(stderr, "timer: cannot run %s\n", argv[2]);
-        return 127;
-    }
-    if (wait4(pid, &status, 0, &ru) < 0) { perror("timer: wait4"); return 2; }
-    clock_gettime(CLOCK_MONOTONIC, &b);
-    FILE *f = fopen(argv[1], "w");
-    if (!f) { perror("timer: result file"); return 2; }
-    long long ns = (long long)(b.tv_sec - a.tv_sec) * 1000000000LL + (b.tv_nsec - a.tv_nsec);
-    int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    fprintf(f, "%lld %ld %d\n", ns, (long)ru.ru_maxrss, code);
-    return fclose(f) ? 2 : 0;
-}
-C
 timer=""
 for cc in "${CC:-cc}" gcc clang; do
     command -v "$cc" >/dev/null 2>&1 || continue
-    if "$cc" -O2 -static -o "$scratch/timer" "$scratch/timer.c" 2>/dev/null ||
-        "$cc" -O2 -o "$scratch/timer" "$scratch/timer.c" 2>/dev/null; then
+    if "$cc" -O2 -static -o "$scratch/timer" "$script_dir/process_timer.c" 2>/dev/null ||
+        "$cc" -O2 -o "$scratch/timer" "$script_dir/process_timer.c" 2>/dev/null; then
         timer="$scratch/timer"
         break
     fi
@@ -164,236 +136,5 @@ if [[ -z "$timer" ]]; then
     echo "No C compiler: measuring through GNU time, which adds its start-up to every time." >&2
 fi
 
-python3 -u - "$corpus" "$corpus_name" "$build_dir" "$scratch" "$runs" "$sizes" "$timer" <<'PYTHON'
-import filecmp
-import os
-import shutil
-import signal
-import statistics
-import subprocess
-import sys
-import time
-
-# Die quietly on Ctrl-C or a closed pipe; the shell's EXIT trap removes the scratch folder.
-signal.signal(signal.SIGINT, signal.SIG_DFL)
-signal.signal(signal.SIGPIPE, signal.SIG_DFL)
-
-corpus, corpus_name, build_dir, scratch, runs, sizes, timer = sys.argv[1:]
-runs = int(runs)
-sizes = sizes == "1"
-pack = os.path.join(build_dir, "pack")
-unpack = os.path.join(build_dir, "unpack")
-
-
-def place(src, dst):
-    """Put src at dst, by a hard link where the file system allows it."""
-    try:
-        os.link(src, dst)
-    except OSError:
-        shutil.copyfile(src, dst)
-
-
-result = os.path.join(scratch, "result")
-
-
-def run(argv, cwd, stdout=None, remove=()):
-    """Run argv as one process; return (wall seconds, peak RSS KiB)."""
-    for path in remove:
-        try:
-            os.unlink(path)
-        except FileNotFoundError:
-            pass
-    if timer:
-        wrapped = [timer, result] + argv
-    else:
-        wrapped = ["/usr/bin/time", "-f", "0 %M %x", "-o", result] + argv
-    out = open(stdout, "wb") if stdout else subprocess.DEVNULL
-    try:
-        start = time.perf_counter()
-        rc = subprocess.call(wrapped, cwd=cwd, stdin=subprocess.DEVNULL, stdout=out)
-        wall = time.perf_counter() - start
-    finally:
-        if stdout:
-            out.close()
-    if rc != 0 and not os.path.exists(result):
-        sys.exit(f"compare_programs.sh: could not run {' '.join(argv)} (in {cwd})")
-    with open(result) as f:
-        fields = f.read().split()
-    os.unlink(result)
-    ns, kib, code = int(fields[-3]), int(fields[-2]), int(fields[-1])
-    if code != 0:
-        sys.exit(f"compare_programs.sh: {' '.join(argv)} (in {cwd}) exited with {code}")
-    return (ns / 1e9 if timer else wall), kib
-
-
-def warm(path):
-    with open(path, "rb") as f:
-        while f.read(1 << 20):
-            pass
-
-
-# Folders: pack reads q.q and writes w.w in its own folder, unpack reads a fixed copy of
-# w.w in another, so every decompressor reads the same bytes in every round.
-pack_dir = os.path.join(scratch, "pack")
-unpack_dir = os.path.join(scratch, "unpack")
-other_dir = os.path.join(scratch, "other")
-for d in (pack_dir, unpack_dir, other_dir):
-    os.mkdir(d)
-q = os.path.join(pack_dir, "q.q")
-place(corpus, q)
-corpus_size = os.path.getsize(corpus)
-with open(corpus, "rb") as f:
-    data = f.read()
-line_count = data.count(b"\n")
-if data and not data.endswith(b"\n"):
-    line_count += 1
-
-
-def p(*parts):
-    return os.path.join(other_dir, *parts)
-
-
-# Compressors: name, argv, cwd, stdout file or None, file written (they all read q.q).
-compressors = [
-    ("pack", [pack], pack_dir, None, os.path.join(pack_dir, "w.w")),
-    ("gzip -1", ["gzip", "-1", "-c", q], other_dir, p("out.1.gz"), p("out.1.gz")),
-    ("gzip -6", ["gzip", "-6", "-c", q], other_dir, p("out.6.gz"), p("out.6.gz")),
-    ("zstd -1", ["zstd", "-1", "-q", "-c", q], other_dir, p("out.zst"), p("out.zst")),
-    ("lz4 -1", ["lz4", "-1", "-q", "-c", q], other_dir, p("out.lz4"), p("out.lz4")),
-]
-# Decompressors: the same and the file read, a fixed copy of a warm-up round's output.
-packed_in = os.path.join(unpack_dir, "w.w")
-decompressors = [
-    ("unpack", [unpack], unpack_dir, None, os.path.join(unpack_dir, "e.e"), packed_in),
-    ("gzip -d", ["gzip", "-d", "-c", p("in.6.gz")], other_dir, p("dec.gz.txt"), p("dec.gz.txt"), p("in.6.gz")),
-    ("zstd -d", ["zstd", "-d", "-q", "-c", p("in.zst")], other_dir, p("dec.zst.txt"), p("dec.zst.txt"), p("in.zst")),
-    ("lz4 -d", ["lz4", "-d", "-q", "-c", p("in.lz4")], other_dir, p("dec.lz4.txt"), p("dec.lz4.txt"), p("in.lz4")),
-]
-cat_cmd = ("cat", ["cat", q], other_dir, p("cat.txt"), p("cat.txt"))
-comp_inputs = {"pack": os.path.join(pack_dir, "w.w"), "gzip -6": p("out.6.gz"),
-               "zstd -1": p("out.zst"), "lz4 -1": p("out.lz4")}
-dec_sources = {"unpack": "pack", "gzip -d": "gzip -6", "zstd -d": "zstd -1", "lz4 -d": "lz4 -1"}
-
-commands = []  # (name, kind, argv, cwd, stdout, written, read)
-for name, argv, cwd, out, written in compressors:
-    commands.append((name, "compress", argv, cwd, out, written, q))
-for name, argv, cwd, out, written, read in decompressors:
-    commands.append((name, "decompress", argv, cwd, out, written, read))
-name, argv, cwd, out, written = cat_cmd
-commands.append((name, "copy", argv, cwd, out, written, q))
-
-
-def run_cmd(c):
-    name, kind, argv, cwd, out, written, read = c
-    return run(argv, cwd, stdout=out, remove=[written])
-
-
-# Warm-up round: compressors first, so the decompressors' inputs exist.
-warm(q)
-for c in commands:
-    if c[1] == "compress":
-        run_cmd(c)
-for dec, comp in dec_sources.items():
-    read = next(c[6] for c in commands if c[0] == dec)
-    shutil.copyfile(comp_inputs[comp], read)
-    warm(read)
-for c in commands:
-    if c[1] != "compress":
-        run_cmd(c)
-for name in ("gzip -d", "zstd -d", "lz4 -d", "cat"):
-    written = next(c[5] for c in commands if c[0] == name)
-    if not filecmp.cmp(written, q, shallow=False):
-        sys.exit(f"compare_programs.sh: {name} did not give back the text")
-
-times = {c[0]: [] for c in commands}
-rss = {c[0]: 0 for c in commands}
-print(f"Running {runs} round(s) of {len(commands)} commands ...", file=sys.stderr)
-for r in range(runs):
-    for c in commands:
-        wall, kib = run_cmd(c)
-        times[c[0]].append(wall)
-        rss[c[0]] = max(rss[c[0]], kib)
-
-out_size = {c[0]: os.path.getsize(c[5]) for c in commands}
-in_size = {c[0]: os.path.getsize(c[6]) for c in commands}
-med = {n: statistics.median(t) for n, t in times.items()}
-
-
-def cpu_model():
-    try:
-        with open("/proc/cpuinfo") as f:
-            for line in f:
-                if line.startswith("model name"):
-                    return line.split(":", 1)[1].strip()
-    except OSError:
-        pass
-    return "unknown CPU"
-
-
-MB = 1e6
-print()
-print(f"Corpus: {corpus_name}: {corpus_size:,} bytes ({corpus_size / MB:.1f} MB), "
-      f"{line_count:,} lines; {runs} timed run(s) of each command, interleaved, after one "
-      f"warm-up run; machine: {os.cpu_count()} CPUs (nproc {len(os.sched_getaffinity(0))}), "
-      f"{cpu_model()}.")
-print()
-print("| command | median s | min–max s | input MB/s | text MB/s | time / ref | ref "
-      "| peak RSS KiB | peak RSS MiB | output bytes | output / input |")
-print("|---|--:|--:|--:|--:|--:|---|--:|--:|--:|--:|")
-for name, kind, *_ in commands:
-    t = med[name]
-    ref = "zstd -d" if kind == "decompress" else "zstd -1"
-    ratio = f"{out_size[name] / in_size[name]:.3f}" if kind != "decompress" else "—"
-    print(f"| `{name}` | {t:.4f} | {min(times[name]):.4f}–{max(times[name]):.4f} "
-          f"| {in_size[name] / MB / t:.1f} | {corpus_size / MB / t:.1f} "
-          f"| {t / med[ref]:.2f} | `{ref}` | {rss[name]:,} | {rss[name] / 1024:.1f} "
-          f"| {out_size[name]:,} | {ratio} |")
-print()
-print("input MB/s: bytes read by the command (the text for compressors, pack and cat; the "
-      "compressed file for decompressors and unpack) per second. text MB/s: the "
-      "uncompressed text's size per second, comparable across all rows. time / ref: median "
-      "time over the median time of `zstd -1` (compressors, cat) or `zstd -d` "
-      "(decompressors). Decompressors read the output of: "
-      + ", ".join(f"`{d}` ← `{c}`" for d, c in dec_sources.items()) + ".")
-
-# Round trip: pack drops what does not fit in its line buffers, so e.e may differ.
-e = os.path.join(unpack_dir, "e.e")
-same = filecmp.cmp(e, q, shallow=False)
-long_lines = 0
-longest = 0
-for line in data.split(b"\r\n"):
-    longest = max(longest, len(line))
-    if len(line) > 160:
-        long_lines += 1
-print()
-print(f"Round trip: e.e {'equals' if same else 'differs from'} q.q "
-      f"(e.e {out_size['unpack']:,} bytes, q.q {corpus_size:,} bytes); "
-      f"lines of q.q longer than 160 bytes: {long_lines:,} (longest {longest:,} bytes).")
-
-if sizes:
-    print()
-    print("Peak memory against input size (one run each, input warm in the page cache):")
-    print()
-    print("| copies of the text | q.q bytes | pack s | pack peak RSS KiB | w.w bytes "
-          "| unpack s | unpack peak RSS KiB |")
-    print("|--:|--:|--:|--:|--:|--:|--:|")
-    size_dir = os.path.join(scratch, "sizes")
-    os.mkdir(size_dir)
-    for copies in (1, 4):
-        for name in os.listdir(size_dir):
-            os.unlink(os.path.join(size_dir, name))
-        big = os.path.join(size_dir, "q.q")
-        if copies == 1:
-            place(corpus, big)
-        else:
-            with open(big, "wb") as f:
-                for _ in range(copies):
-                    f.write(data)
-        warm(big)
-        pt, pk = run([pack], size_dir, remove=[os.path.join(size_dir, "w.w")])
-        w = os.path.join(size_dir, "w.w")
-        warm(w)
-        ut, uk = run([unpack], size_dir, remove=[os.path.join(size_dir, "e.e")])
-        print(f"| {copies} | {os.path.getsize(big):,} | {pt:.3f} | {pk:,} "
-              f"| {os.path.getsize(w):,} | {ut:.3f} | {uk:,} |")
-PYTHON
+python3 -u "$script_dir/compare_programs.py" "$corpus" "$corpus_name" "$build_dir" "$scratch" \
+    "$runs" "$sizes" "$timer"

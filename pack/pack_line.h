@@ -24,13 +24,8 @@ inline constexpr int kLineCapacity = 255;
 // Packs the line in place; true when doubling pushed bytes out at the capacity.
 bool pack_line(lineio::BoundedLine& line);
 
-// Room for a packed line and the sixteen bytes written past its end.
-inline constexpr int kPackedRoom = kLineCapacity + 16;
-
-// pack_line for a line given as length bytes (at most 255), readable for 255 + 16 bytes
-// from its start; writes the packed line to packed, which has room for kPackedRoom bytes, and
-// returns its length.
-int pack_bytes(const std::uint8_t* text, int length, std::uint8_t* packed, bool& cut);
+// Room for a packed line and the over-read margin written past its end.
+inline constexpr int kPackedRoom = kLineCapacity + lineio::kOverReadMargin;
 
 // pack_line for each of the lines at the start of size bytes of text, as lineio::split_line
 // finds them with the capacity 255, for as long as the room keeps space for a longest line:

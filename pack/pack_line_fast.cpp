@@ -7,11 +7,13 @@
 // lie above 126, phrases within 32 to 126) and only removes those that overlap it: what the
 // step-by-step search finds next is always the leftmost occurrence not yet overlapped.
 //
-// Positions of the line are bits of a Bits set, so that a table's occurrences are tested
+// Positions of the line are bits of a position set, so that a table's occurrences are tested
 // against the bytes already taken, and taken, a word of 64 positions at a time. Only where
 // two free occurrences of one table overlap does the order of phrase numbers come into it.
+//
+// The automaton is in phrase_automaton.h, the position sets in position_set.h, and the
+// chunks of lines that pack_text scans at once in line_chunk.h.
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -24,286 +26,17 @@
 
 #include "dictionary/phrase_dictionary.h"
 #include "lineio/line_text.h"
+#include "pack/line_chunk.h"
 #include "pack/pack_line.h"
+#include "pack/phrase_automaton.h"
+#include "pack/position_set.h"
 
 namespace pack {
 
 namespace {
 
 using dictionary::kLongestPhrase;
-using dictionary::kPhraseDictionary;
-using dictionary::kPhrasesPerTable;
 using dictionary::kTableCount;
-
-// Bytes that occur in some phrase get a class of their own; every other byte is class 0 and
-// takes the automaton back to its start.
-struct Alphabet {
-  std::array<std::uint8_t, 256> class_of{};
-  int size = 1;
-};
-
-constexpr Alphabet make_alphabet() {
-  Alphabet alphabet;
-  for (const dictionary::PhraseTable& table : kPhraseDictionary) {
-    for (std::string_view text : table.phrases) {
-      for (char c : text) {
-        auto& cls = alphabet.class_of[static_cast<std::uint8_t>(c)];
-        if (cls == 0) cls = static_cast<std::uint8_t>(alphabet.size++);
-      }
-    }
-  }
-  return alphabet;
-}
-
-inline constexpr Alphabet kAlphabet = make_alphabet();
-inline constexpr int kClassCount = kAlphabet.size;
-
-// One state for each distinct prefix of a phrase, and the start.
-inline constexpr int kStateCount = 1224;
-
-// A state is a row of the automaton: its transitions by class, then the numbers of the
-// phrases that end in this state, two to a slot. A state is named by half the offset of its
-// row, and rows are placed so that a name modulo 64 is the mask of the tables that have a
-// phrase ending in its state: the scan notes names only, and the masks come with them.
-// Transitions hold names, so the scan needs no multiplication.
-inline constexpr int kNumberSlot = kClassCount;
-inline constexpr int kRowSize = kClassCount + kTableCount / 2;
-inline constexpr int kMaskOfName = 63;
-inline constexpr std::size_t kRowEntries = 2 * 0x10000;  // every name fits 16 bits
-
-struct Automaton {
-  std::array<std::uint16_t, kRowEntries> rows{};
-  std::array<std::uint8_t, 256> class_of{};  // the alphabet's, beside the rows for the scan
-  int entries = 0;                           // up to the end of the last row
-};
-
-// The states numbered as the trie makes them, before rows are placed: their transitions by
-// class, and the number of the phrase of each table that ends in them (0 for none).
-struct Transitions {
-  std::array<std::array<std::uint16_t, kClassCount>, kStateCount> next{};
-  std::array<std::array<std::uint8_t, kTableCount>, kStateCount> number{};
-  int states = 1;
-};
-
-// Aho-Corasick over the phrase prefixes, with every failure resolved into a full transition
-// table, and each state knowing all phrases that are suffixes of its prefix (at most one of
-// each length; repeated entries are left out, since the earlier copy always wins).
-constexpr Transitions make_transitions() {
-  Transitions a;
-  // The trie; a transition of 0 means none yet, since no edge leads back to the start.
-  auto& next = a.next;
-  auto& number = a.number;
-  for (int t = 0; t < kTableCount; ++t) {
-    const dictionary::PhraseTable& table = kPhraseDictionary[t];
-    for (int i = 0; i < kPhrasesPerTable; ++i) {
-      int state = 0;
-      for (char c : table.phrases[i]) {
-        auto& target = next[state][kAlphabet.class_of[static_cast<std::uint8_t>(c)]];
-        if (target == 0) target = static_cast<std::uint16_t>(a.states++);
-        state = target;
-      }
-      // A repeated entry ends where its first copy does, which keeps the number.
-      if (number[state][t] == 0) number[state][t] = static_cast<std::uint8_t>(i + 1);
-    }
-  }
-
-  // Breadth first, so that a state's failure is complete before the state itself; a
-  // state's phrases are its own and those of its failure.
-  std::array<std::uint16_t, kStateCount> failure{};
-  std::array<std::uint16_t, kStateCount> order{};
-  int head = 0;
-  int tail = 0;
-  for (int c = 1; c < kClassCount; ++c) {
-    if (next[0][c] != 0) order[tail++] = next[0][c];
-  }
-  while (head < tail) {
-    const int state = order[head++];
-    for (int t = 0; t < kTableCount; ++t) {
-      if (number[state][t] == 0) number[state][t] = number[failure[state]][t];
-    }
-    for (int c = 1; c < kClassCount; ++c) {
-      const int child = next[state][c];
-      if (child != 0) {
-        failure[child] = next[failure[state]][c];
-        order[tail++] = static_cast<std::uint16_t>(child);
-      } else {
-        next[state][c] = next[failure[state]][c];
-      }
-    }
-  }
-
-  return a;
-}
-
-// Evaluated apart from the placing of the rows: each evaluation at compile time has a budget.
-inline constexpr Transitions kTransitions = make_transitions();
-
-constexpr Automaton make_automaton() {
-  Automaton a;
-  const auto& next = kTransitions.next;
-  const auto& number = kTransitions.number;
-  std::array<int, kStateCount> mask{};
-  for (int state = 0; state < kStateCount; ++state) {
-    for (int t = 0; t < kTableCount; ++t) {
-      if (number[state][t] != 0) mask[state] |= 1 << t;
-    }
-  }
-  // Names in order: each next row goes where the least room is left unused before it, given
-  // the masks of the states still to be placed. The start, of mask 0, comes first as name 0.
-  constexpr int kMasks = kMaskOfName + 1;
-  std::array<int, kMasks + 1> first{};  // the states of mask m are by_mask[first[m] ...]
-  for (int state = 1; state < kStateCount; ++state) ++first[mask[state] + 1];
-  for (int m = 0; m < kMasks; ++m) first[m + 1] += first[m];
-  std::array<int, kMasks> taken = {};
-  std::array<std::uint16_t, kStateCount> by_mask{};
-  for (int state = 1; state < kStateCount; ++state) {
-    by_mask[first[mask[state]] + taken[mask[state]]++] = static_cast<std::uint16_t>(state);
-  }
-  taken = {};
-  std::array<std::uint16_t, kStateCount> name{};
-  std::array<std::uint16_t, kStateCount> in_place_order{};  // the start first
-  std::uint64_t waiting = 0;  // the masks that states still to be placed have
-  for (int m = 0; m < kMasks; ++m) {
-    if (first[m] < first[m + 1]) waiting |= std::uint64_t{1} << m;
-  }
-  int end = kRowSize;
-  for (int n = 1; n < kStateCount; ++n) {
-    const int first_free = (end + 1) / 2;
-    const int skipped = std::countr_zero(std::rotr(waiting, first_free % kMasks));
-    const int best_mask = (first_free + skipped) % kMasks;
-    const int best_name = first_free + skipped;
-    if (first[best_mask] + taken[best_mask] + 1 == first[best_mask + 1]) {
-      waiting &= ~(std::uint64_t{1} << best_mask);
-    }
-    const int state = by_mask[first[best_mask] + taken[best_mask]++];
-    name[state] = static_cast<std::uint16_t>(best_name);
-    in_place_order[n] = static_cast<std::uint16_t>(state);
-    end = 2 * best_name + kRowSize;
-  }
-  a.entries = end;
-
-  a.class_of = kAlphabet.class_of;
-  // Every entry up to the end of the last row is written in order, the unused ones too: the
-  // compile-time evaluation is much quicker on an array filled from its start.
-  int entry = 0;
-  for (const int state : in_place_order) {
-    for (; entry < 2 * name[state]; ++entry) a.rows[static_cast<std::size_t>(entry)] = 0;
-    for (int c = 0; c < kClassCount; ++c) {
-      a.rows[static_cast<std::size_t>(entry++)] = name[next[state][c]];
-    }
-    for (int slot = 0; slot < kTableCount / 2; ++slot) {
-      a.rows[static_cast<std::size_t>(entry++)] =
-          static_cast<std::uint16_t>(number[state][2 * slot] | number[state][2 * slot + 1] << 8);
-    }
-  }
-  return a;
-}
-
-inline constexpr Automaton kAutomaton = make_automaton();
-static_assert(kTransitions.states == kStateCount);
-static_assert(kAutomaton.entries <= static_cast<int>(kRowEntries), "names must fit 16 bits");
-
-// The number of the phrase of a table that ends in the state of a name; the row's number
-// slots hold one byte per table.
-int number_at(int name, int table) {
-  const auto* slots = reinterpret_cast<const std::uint8_t*>(  // NOLINT: bytes of the slots
-      &kAutomaton.rows[2 * static_cast<std::size_t>(name) + kNumberSlot]);
-  return slots[std::endian::native == std::endian::little ? table : table ^ 1];
-}
-
-// A set of positions of a line of up to 64 * W bytes, position p (from 0) as bit p % 64 of
-// word p / 64. W is fixed for each length class of lines, so that a set stays in registers.
-template <int W>
-struct Bits {
-  std::array<std::uint64_t, W> word{};
-
-  friend Bits operator|(Bits a, const Bits& b) {
-    for (int w = 0; w < W; ++w) a.word[w] |= b.word[w];
-    return a;
-  }
-  friend Bits operator&(Bits a, const Bits& b) {
-    for (int w = 0; w < W; ++w) a.word[w] &= b.word[w];
-    return a;
-  }
-  friend Bits operator~(Bits a) {
-    for (int w = 0; w < W; ++w) a.word[w] = ~a.word[w];
-    return a;
-  }
-  // Position s holds what position s + n held (n from 1 to 63).
-  Bits down(int n) const {
-    Bits r;
-    for (int w = 0; w < W; ++w) {
-      r.word[w] = word[w] >> n;
-      if (w + 1 < W) r.word[w] |= word[w + 1] << (64 - n);
-    }
-    return r;
-  }
-  // Position s + n holds what position s held (n from 1 to 63).
-  Bits up(int n) const {
-    Bits r;
-    for (int w = 0; w < W; ++w) {
-      r.word[w] = word[w] << n;
-      if (w > 0) r.word[w] |= word[w - 1] >> (64 - n);
-    }
-    return r;
-  }
-  bool empty() const {
-    std::uint64_t any = 0;
-    for (int w = 0; w < W; ++w) any |= word[w];
-    return any == 0;
-  }
-  void add(int p) { word[p / 64] |= std::uint64_t{1} << (p % 64); }
-  // Whether the set holds exactly one position.
-  bool single() const {
-    int words = 0;
-    bool one = true;
-    for (int w = 0; w < W; ++w) {
-      words += word[w] != 0;
-      one = one && (word[w] & (word[w] - 1)) == 0;
-    }
-    return one && words == 1;
-  }
-  // The set as a number of 64 * W bits, modulo 2 to that power: positions are its bits.
-  friend Bits operator-(Bits a, const Bits& b) {
-    std::uint64_t borrow = 0;
-    for (int w = 0; w < W; ++w) {
-      const std::uint64_t d = a.word[w] - b.word[w];
-      const std::uint64_t next = (a.word[w] < b.word[w]) | (d < borrow);
-      a.word[w] = d - borrow;
-      borrow = next;
-    }
-    return a;
-  }
-  // The n positions from p on, as the low bits of a number.
-  unsigned run_at(int p, int n) const {
-    std::uint64_t v = word[p / 64] >> (p % 64);
-    if (p / 64 + 1 < W && p % 64 != 0) v |= word[p / 64 + 1] << (64 - p % 64);
-    return static_cast<unsigned>(v & ((1u << n) - 1));
-  }
-};
-
-// Positions s for which one of s ... s + M is in a, and for which one of s - M ... s is;
-// in steps that double the reach.
-// Always inlined: each is a few shifts, and a call would take the sets out of registers.
-template <int M, int W>
-[[gnu::always_inline]] inline Bits<W> reach_back(Bits<W> a) {
-  if constexpr (M > 0) {
-    constexpr int kHalf = M / 2;
-    a = reach_back<kHalf>(a);
-    a = a | a.down(M - kHalf);
-  }
-  return a;
-}
-
-template <int M, int W>
-[[gnu::always_inline]] inline Bits<W> reach_ahead(Bits<W> a) {
-  if constexpr (M > 0) {
-    constexpr int kHalf = M / 2;
-    a = reach_ahead<kHalf>(a);
-    a = a | a.up(M - kHalf);
-  }
-  return a;
-}
 
 // Doubling without a cut: every code byte gets its copy, the line growing from the end.
 void double_in_place(lineio::BoundedLine& line, int code_bytes) {
@@ -372,36 +105,25 @@ using Occurrence = std::uint16_t;
 // at once, whose steps do not wait for each other.
 inline constexpr int kWarmUp = kLongestPhrase - 1;
 
-// The state reached from a state over the byte b, by their names.
-inline std::size_t step(std::size_t name, std::uint8_t b) {
-  return kAutomaton.rows[2 * name + kAutomaton.class_of[b]];
-}
-
-// What a scan notes after each byte of a text of up to N bytes: the name of the state.
-template <int N>
-struct Notes {
-  std::array<std::uint16_t, N + 16> name_at;  // and a vector's reach past the text
-};
-
 // Scans bytes [from, to) from the given state; with kNote, notes the state at each.
 template <bool kNote, int N>
-std::size_t scan_piece(const std::uint8_t* bytes, int from, int to, std::size_t name,
+std::size_t scan_piece(const std::uint8_t* bytes, int from, int to, std::size_t state,
                        Notes<N>& notes) {
 #pragma GCC unroll 4
   for (int p = from; p < to; ++p) {
-    name = step(name, bytes[p]);
-    if constexpr (kNote) notes.name_at[p] = static_cast<std::uint16_t>(name);
+    state = step(state, bytes[p]);
+    if constexpr (kNote) notes.name_at[p] = static_cast<std::uint16_t>(state);
   }
-  return name;
+  return state;
 }
 
 // Scans [0, length) as P pieces at once; each but the first starts 7 bytes early.
 template <int P, int N>
 void scan(const std::uint8_t* bytes, int length, Notes<N>& notes) {
   const int piece = length / P;
-  std::array<std::size_t, P> name{};
+  std::array<std::size_t, P> state{};
   for (int j = 1; j < P; ++j) {
-    name[j] = scan_piece<false>(bytes, j * piece - kWarmUp, j * piece, 0, notes);
+    state[j] = scan_piece<false>(bytes, j * piece - kWarmUp, j * piece, 0, notes);
   }
   // One position for each piece, which addresses its bytes and its notes alike.
   std::array<std::size_t, P> at;
@@ -411,20 +133,20 @@ void scan(const std::uint8_t* bytes, int length, Notes<N>& notes) {
   }
   for (const std::size_t end = at[0] + static_cast<std::size_t>(piece); at[0] < end;) {
     for (int j = 0; j < P; ++j) {
-      name[j] = step(name[j], bytes[at[j]]);
-      notes.name_at[at[j]] = static_cast<std::uint16_t>(name[j]);
+      state[j] = step(state[j], bytes[at[j]]);
+      notes.name_at[at[j]] = static_cast<std::uint16_t>(state[j]);
       ++at[j];
     }
   }
-  scan_piece<true>(bytes, P * piece, length, name[P - 1], notes);
+  scan_piece<true>(bytes, P * piece, length, state[P - 1], notes);
 }
 
 // What the scan found: for each table, the positions where one of its phrases ends.
 template <int W>
 struct Found {
-  unsigned tables = 0;                    // the tables with a phrase in the line
-  std::array<Bits<W>, kTableCount> ends;  // set for those tables only
-  const std::uint16_t* name_at;           // the automaton's state after each byte
+  unsigned tables = 0;                           // the tables with a phrase in the line
+  std::array<PositionSet<W>, kTableCount> ends;  // set for those tables only
+  const std::uint16_t* state_at;                 // the automaton's state after each byte
 };
 
 // The phrases chosen so far, by their first and last bytes. Chosen phrases do not overlap,
@@ -432,13 +154,13 @@ struct Found {
 // are the sum over the phrases of 2^(last + 1) - 2^first: the bits from first to last.
 template <int W>
 struct Choice {
-  Bits<W> starts;
-  Bits<W> lasts;
+  PositionSet<W> starts;
+  PositionSet<W> lasts;
 
-  Bits<W> taken() const { return lasts.up(1) - starts; }
+  PositionSet<W> taken() const { return lasts.up(1) - starts; }
 
   template <int T>
-  void add(const Bits<W>& chosen) {
+  void add(const PositionSet<W>& chosen) {
     starts = starts | chosen;
     lasts = lasts | chosen.up(kLongestPhrase - T - 1);
   }
@@ -453,14 +175,14 @@ void choose(const Found<W>& found, Choice<W>& choice) {
   // chosen last byte. Those stretches after the lasts are apart, since every chosen phrase
   // is longer than kLength, so they too are a sum of 2^(last + kLength) - 2^(last + 1).
   // Nothing is chosen before the first table.
-  Bits<W> free_ends = found.ends[T];
+  PositionSet<W> free_ends = found.ends[T];
   if constexpr (T > 0) {
-    const Bits<W> after_lasts = choice.lasts.up(1);
+    const PositionSet<W> after_lasts = choice.lasts.up(1);
     free_ends =
         free_ends & ~((after_lasts - choice.starts) | (choice.lasts.up(kLength) - after_lasts));
   }
   if (free_ends.empty()) return;
-  const Bits<W> free = free_ends.down(kLength - 1);
+  const PositionSet<W> free = free_ends.down(kLength - 1);
   if (free_ends.single()) {
     choice.template add<T>(free);
     return;
@@ -469,10 +191,10 @@ void choose(const Found<W>& found, Choice<W>& choice) {
   // A free occurrence that overlaps no other free one of its table is chosen whatever the
   // order; the others compete by phrase number, then from the left. Each overlap has a first
   // occurrence, and without one there are no rivals.
-  const Bits<W> first = free & reach_back<kLength - 2>(free.down(1));
-  Bits<W> rivals;
+  const PositionSet<W> first = free & reach_back<kLength - 2>(free.down(1));
+  PositionSet<W> rivals;
   if (!first.empty()) rivals = first | (free & reach_ahead<kLength - 2>(first.up(1)));
-  const Bits<W> alone = free & ~rivals;
+  const PositionSet<W> alone = free & ~rivals;
   choice.template add<T>(alone);
   if (rivals.empty()) return;
 
@@ -482,17 +204,17 @@ void choose(const Found<W>& found, Choice<W>& choice) {
     for (std::uint64_t bits = rivals.word[w]; bits != 0; bits &= bits - 1) {
       const int start = w * 64 + std::countr_zero(bits);
       const auto key =
-          static_cast<Occurrence>(number_at(found.name_at[start + kLength - 1], T) << 8 | start);
+          static_cast<Occurrence>(number_at(found.state_at[start + kLength - 1], T) << 8 | start);
       int k = count++;
       for (; k > 0 && contest[k - 1] > key; --k) contest[k] = contest[k - 1];
       contest[k] = key;
     }
   }
-  Bits<W> taken = choice.taken();
+  PositionSet<W> taken = choice.taken();
   for (int k = 0; k < count; ++k) {
     const int start = contest[k] & 0xFF;
     if (taken.run_at(start, kLength) != 0) continue;
-    Bits<W> one;
+    PositionSet<W> one;
     one.add(start);
     choice.template add<T>(one);
     taken = taken | reach_ahead<kLength - 1>(one);
@@ -511,23 +233,23 @@ void choose_all(const Found<W>& found, Choice<W>& choice,
 inline void copy_run(std::uint8_t* to, const std::uint8_t* from, int n) {
   int k = 0;
   do {
-    std::memcpy(to + k, from + k, 16);
-    k += 16;
+    std::memcpy(to + k, from + k, lineio::kOverReadMargin);
+    k += lineio::kOverReadMargin;
   } while (k < n);
 }
 
 // Turns the states noted at the positions into each table's set of phrase ends, for the
-// tables that have a phrase in the line at all; returns those tables. The names are readable
+// tables that have a phrase in the line at all; returns those tables. The states are readable
 // 16 positions past the line, whatever they hold there.
 template <int W>
-unsigned gather_ends(const std::uint16_t* name_at, int length,
-                     std::array<Bits<W>, kTableCount>& ends) {
+unsigned gather_ends(const std::uint16_t* state_at, int length,
+                     std::array<PositionSet<W>, kTableCount>& ends) {
 #if defined(__SSE2__)
   // The masks of sixteen positions at a time, as bytes; then table t's bit moved to the top
   // of each byte.
-  const auto masks_at = [name_at](int k) {
-    const __m128i low = _mm_set1_epi16(kMaskOfName);
-    const auto* at = reinterpret_cast<const __m128i*>(name_at + 16 * k);
+  const auto masks_at = [state_at](int k) {
+    const __m128i low = _mm_set1_epi16(kTableMaskOfState);
+    const auto* at = reinterpret_cast<const __m128i*>(state_at + 16 * k);
     return _mm_packus_epi16(_mm_and_si128(_mm_loadu_si128(at), low),
                             _mm_and_si128(_mm_loadu_si128(at + 1), low));
   };
@@ -571,7 +293,7 @@ unsigned gather_ends(const std::uint16_t* name_at, int length,
   std::array<std::uint64_t, 8 * W> masks{};
   auto* mask_at = reinterpret_cast<std::uint8_t*>(masks.data());  // NOLINT: bytes of the words
   for (int p = 0; p < length; ++p) {
-    mask_at[p] = static_cast<std::uint8_t>(name_at[p] & kMaskOfName);
+    mask_at[p] = static_cast<std::uint8_t>(state_at[p] & kTableMaskOfState);
   }
   std::uint64_t present = 0;
   for (int g = 0; g < groups; ++g) {
@@ -596,14 +318,14 @@ unsigned gather_ends(const std::uint16_t* name_at, int length,
 
 // Packs the bytes of a line of at most 64 * W bytes, after doubling, into out, which has
 // room for the line and sixteen bytes; returns the packed length. The bytes are readable
-// sixteen bytes past the line; name_at holds what the scan noted for each of them, and the
-// names are readable 16 positions past the line.
+// sixteen bytes past the line; state_at holds what the scan noted for each of them, and the
+// states are readable 16 positions past the line.
 template <int W>
-int replace_scanned(const std::uint8_t* bytes, int length, const std::uint16_t* name_at,
+int replace_scanned(const std::uint8_t* bytes, int length, const std::uint16_t* state_at,
                     std::uint8_t* out) {
   Found<W> found;
-  found.name_at = name_at;
-  found.tables = gather_ends<W>(name_at, length, found.ends);
+  found.state_at = state_at;
+  found.tables = gather_ends<W>(state_at, length, found.ends);
 
   Choice<W> choice;
   choose_all(found, choice, std::make_integer_sequence<int, kTableCount>{});
@@ -624,7 +346,7 @@ int replace_scanned(const std::uint8_t* bytes, int length, const std::uint16_t* 
       to += start - from;
       const int t = kLongestPhrase - 1 - (last - start);
       out[to++] = static_cast<std::uint8_t>(dictionary::kFirstCodeByte + t);
-      out[to++] = dictionary::index_byte(number_at(name_at[last], t));
+      out[to++] = dictionary::index_byte(number_at(state_at[last], t));
       from = last + 1;
     }
   }
@@ -646,16 +368,16 @@ void scan_text(const std::uint8_t* bytes, int length, Notes<N>& notes) {
 }
 
 // Packs a scanned line, as replace_scanned with the bit sets its length needs.
-int replace_any(const std::uint8_t* bytes, int length, const std::uint16_t* name_at,
+int replace_any(const std::uint8_t* bytes, int length, const std::uint16_t* state_at,
                 std::uint8_t* out) {
   if (length < dictionary::kShortestPhrase) {
     copy_run(out, bytes, length);
     return length;
   }
-  if (length <= 64) return replace_scanned<1>(bytes, length, name_at, out);
-  if (length <= 128) return replace_scanned<2>(bytes, length, name_at, out);
-  if (length <= 192) return replace_scanned<3>(bytes, length, name_at, out);
-  return replace_scanned<4>(bytes, length, name_at, out);
+  if (length <= 64) return replace_scanned<1>(bytes, length, state_at, out);
+  if (length <= 128) return replace_scanned<2>(bytes, length, state_at, out);
+  if (length <= 192) return replace_scanned<3>(bytes, length, state_at, out);
+  return replace_scanned<4>(bytes, length, state_at, out);
 }
 
 // Packs a line whose code bytes are doubled already, if it has any.
@@ -665,52 +387,10 @@ int pack_doubled(const std::uint8_t* bytes, int length, std::uint8_t* out) {
   return replace_any(bytes, length, notes.name_at.data(), out);
 }
 
-// Lines are packed a chunk at a time: the text of a chunk's lines is scanned as one, in four
-// pieces at once. The automaton starts afresh at each line end, since CR and LF belong to no
-// phrase, so every line finds what a scan of its own would.
-inline constexpr int kChunkBytes = 2048;  // a chunk ends with the line that reaches this
-inline constexpr int kChunkLines = 128;
-
-struct ChunkLine {
-  int start;  // in the chunk
-  int length;
-  bool high;  // has bytes above 127, to be doubled first
-};
-
-struct Chunk {
-  std::array<ChunkLine, kChunkLines> lines;
-  int count = 0;
-  Notes<kChunkBytes + kLineCapacity + 2> notes;
-};
-
-// Puts into the chunk the lines at the start of the rest bytes of text, as lineio::split_line
-// finds them one after another, for as long as the room keeps space for the longest that each
-// can give; returns the bytes they take.
-int find_lines(const std::uint8_t* bytes, int rest, int room_size, Chunk& chunk) {
-  // A line that starts in the first kChunkBytes ends within the capacity, or is not taken.
-  static_assert(kChunkBytes + kLineCapacity + 1 <= lineio::kMarkedBytes);
-  lineio::TextMarks marks;
-  lineio::mark_text(bytes, std::min(rest, kChunkBytes + kLineCapacity + 1), marks);
-  lineio::LineWalk walk;
-  lineio::start_walk(marks, walk);
-  chunk.count = 0;
-  int most = 0;
-  int start = 0;
-  int length = 0;
-  while (chunk.count < kChunkLines && walk.next < kChunkBytes &&
-         room_size - most >= kLineCapacity + 2 &&
-         lineio::walk_line(marks, bytes, rest, kLineCapacity, walk, start, length)) {
-    const bool high = marks.any_high && lineio::marked_high(marks, start, start + length);
-    chunk.lines[static_cast<std::size_t>(chunk.count++)] = {start, length, high};
-    most += (high ? kLineCapacity : length) + 2;
-  }
-  return walk.next;
-}
-
 }  // namespace
 
 bool pack_line(lineio::BoundedLine& line) {
-  std::array<std::uint8_t, kLineCapacity + 16> text;  // read sixteen bytes past the line
+  std::array<std::uint8_t, kLineCapacity + lineio::kOverReadMargin> text;
   std::memcpy(text.data(), line.bytes.data(), line.length);
   bool cut = false;
   if (has_high_byte(text.data(), line.length)) {
@@ -722,14 +402,6 @@ bool pack_line(lineio::BoundedLine& line) {
   std::memcpy(line.bytes.data(), out.data(), static_cast<std::size_t>(length));
   line.length = static_cast<std::uint8_t>(length);
   return cut;
-}
-
-int pack_bytes(const std::uint8_t* text, int length, std::uint8_t* packed, bool& cut) {
-  // Code bytes are doubled in the line, where the capacity may cut it.
-  if (has_high_byte(text, length))
-    return lineio::apply_to_bytes(pack_line, kLineCapacity, text, length, packed, cut);
-  cut = false;
-  return pack_doubled(text, length, packed);
 }
 
 lineio::TextCounts pack_text(const std::uint8_t* text, int size, std::uint8_t* room,

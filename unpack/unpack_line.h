@@ -26,12 +26,12 @@ inline constexpr int kLineCapacity = 160;
 // lost.
 bool unpack_line(lineio::BoundedLine& line);
 
-// Room for a restored line and the sixteen bytes written past its end.
-inline constexpr int kRestoredRoom = kLineCapacity + 16;
+// Room for a restored line and the over-read margin written past its end.
+inline constexpr int kRestoredRoom = kLineCapacity + lineio::kOverReadMargin;
 
-// unpack_line for a line given as length bytes (at most 160), readable for 16 bytes past
-// its end; writes the restored line to out, which has room for kRestoredRoom bytes, and
-// returns its length.
+// unpack_line for a line given as length bytes (at most 160), readable kOverReadMargin bytes
+// past its end (a line's storage of 255 bytes holds that past 160); writes the restored line to
+// out, which has room for kRestoredRoom bytes, and returns its length.
 int unpack_bytes(const std::uint8_t* bytes, int length, std::uint8_t* out, bool& cut);
 
 // unpack_line for each of the lines at the start of size bytes of text, as lineio::split_line

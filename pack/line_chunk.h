@@ -1,0 +1,40 @@
+// The packer takes buffered lines a chunk at a time: the lines that start in the next 2 KiB
+// of text, found as lineio::split_line would find them one after another, and the room for
+// what its scan of their text notes. The scan runs over the whole chunk as one text, in
+// pieces at once; the automaton starts afresh at each line end, since CR and LF belong to no
+// phrase, so every line finds what a scan of its own would.
+
+#ifndef PACK_LINE_CHUNK_H_
+#define PACK_LINE_CHUNK_H_
+
+#include <array>
+#include <cstdint>
+
+#include "pack/pack_line.h"
+#include "pack/phrase_automaton.h"
+
+namespace pack {
+
+inline constexpr int kChunkBytes = 2048;  // a chunk ends with the line that reaches this
+inline constexpr int kChunkLines = 128;
+
+struct ChunkLine {
+  int start;  // in the chunk
+  int length;
+  bool high;  // has bytes above 127, to be doubled first
+};
+
+struct Chunk {
+  std::array<ChunkLine, kChunkLines> lines;
+  int count = 0;
+  Notes<kChunkBytes + kLineCapacity + 2> notes;
+};
+
+// Puts into the chunk the lines at the start of the rest bytes of text, as lineio::split_line
+// finds them one after another, for as long as the room keeps space for the longest that each
+// can give; returns the bytes they take.
+int find_lines(const std::uint8_t* bytes, int rest, int room_size, Chunk& chunk);
+
+}  // namespace pack
+
+#endif  // PACK_LINE_CHUNK_H_
