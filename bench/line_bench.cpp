@@ -17,6 +17,7 @@
 #include "lineio/bounded_line.h"
 #include "lineio/text_line_file.h"
 #include "pack/pack_line.h"
+#include "tests/codec_contract.h"
 #include "unpack/unpack_line.h"
 
 namespace {
@@ -56,8 +57,8 @@ const Corpus& corpus() {
   return c;
 }
 
-void run(benchmark::State& state, const std::vector<lineio::BoundedLine>& lines,
-         bool (*method)(lineio::BoundedLine&)) {
+void run_lines(benchmark::State& state, const std::vector<lineio::BoundedLine>& lines,
+               codec_contract::LineMethod method) {
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     for (const lineio::BoundedLine& source : lines) {
       lineio::BoundedLine line = source;
@@ -68,22 +69,7 @@ void run(benchmark::State& state, const std::vector<lineio::BoundedLine>& lines,
   state.SetBytesProcessed(state.iterations() * corpus().text_bytes);
 }
 
-void pack_line_fast(benchmark::State& state) {
-  run(state, corpus().text, pack::pack_line);
-}
-void pack_line_literal(benchmark::State& state) {
-  run(state, corpus().text, pack::pack_line_literal);
-}
-void unpack_line_fast(benchmark::State& state) {
-  run(state, corpus().packed, unpack::unpack_line);
-}
-void unpack_line_literal(benchmark::State& state) {
-  run(state, corpus().packed, unpack::unpack_line_literal);
-}
-
-using TextMethod = lineio::TextCounts (*)(const std::uint8_t*, int, std::uint8_t*, int);
-
-void run_text(benchmark::State& state, const std::string& file, TextMethod method) {
+void run_text(benchmark::State& state, const std::string& file, codec_contract::TextMethod method) {
   constexpr int kBuffer = lineio::kBulkBytes;
   std::vector<std::uint8_t> text(file.size() + lineio::kSpareBytes);
   std::copy(file.begin(), file.end(), text.begin());
@@ -105,20 +91,32 @@ void run_text(benchmark::State& state, const std::string& file, TextMethod metho
   state.SetBytesProcessed(state.iterations() * corpus().text_bytes);
 }
 
-void pack_text(benchmark::State& state) {
-  run_text(state, corpus().text_file, pack::pack_text);
+// Each codec's line methods on the lines it reads, and its text method on the whole text.
+void register_benchmarks() {
+  for (const codec_contract::Codec* codec : codec_contract::kCodecs) {
+    const bool packing = codec == &codec_contract::kPackCodec;
+    const std::string name = codec->name;
+    const std::vector<lineio::BoundedLine>* lines = packing ? &corpus().text : &corpus().packed;
+    const std::string* file = packing ? &corpus().text_file : &corpus().packed_file;
+    benchmark::RegisterBenchmark(
+        (name + "_line_fast").c_str(),
+        [codec, lines](benchmark::State& state) { run_lines(state, *lines, codec->line); });
+    benchmark::RegisterBenchmark(
+        (name + "_line_literal").c_str(),
+        [codec, lines](benchmark::State& state) { run_lines(state, *lines, codec->literal); });
+    benchmark::RegisterBenchmark((name + "_text").c_str(), [codec, file](benchmark::State& state) {
+      run_text(state, *file, codec->text);
+    });
+  }
 }
-void unpack_text(benchmark::State& state) {
-  run_text(state, corpus().packed_file, unpack::unpack_text);
-}
-
-BENCHMARK(pack_line_fast);
-BENCHMARK(pack_line_literal);
-BENCHMARK(unpack_line_fast);
-BENCHMARK(unpack_line_literal);
-BENCHMARK(pack_text);
-BENCHMARK(unpack_text);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  register_benchmarks();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
