@@ -92,31 +92,33 @@ void run_text(benchmark::State& state, const std::string& file, codec_contract::
 }
 
 // Each codec's line methods on the lines it reads, and its text method on the whole text.
-void register_benchmarks() {
-  for (const codec_contract::Codec* codec : codec_contract::kCodecs) {
-    const bool packing = codec == &codec_contract::kPackCodec;
-    const std::string name = codec->name;
-    const std::vector<lineio::BoundedLine>* lines = packing ? &corpus().text : &corpus().packed;
-    const std::string* file = packing ? &corpus().text_file : &corpus().packed_file;
-    benchmark::RegisterBenchmark(
-        (name + "_line_fast").c_str(),
-        [codec, lines](benchmark::State& state) { run_lines(state, *lines, codec->line); });
-    benchmark::RegisterBenchmark(
-        (name + "_line_literal").c_str(),
-        [codec, lines](benchmark::State& state) { run_lines(state, *lines, codec->literal); });
-    benchmark::RegisterBenchmark((name + "_text").c_str(), [codec, file](benchmark::State& state) {
-      run_text(state, *file, codec->text);
-    });
-  }
+const std::vector<lineio::BoundedLine>& lines_of(const codec_contract::Codec& codec) {
+  return &codec == &codec_contract::kPackCodec ? corpus().text : corpus().packed;
 }
+
+const std::string& file_of(const codec_contract::Codec& codec) {
+  return &codec == &codec_contract::kPackCodec ? corpus().text_file : corpus().packed_file;
+}
+
+void line_fast(benchmark::State& state, const codec_contract::Codec* codec) {
+  run_lines(state, lines_of(*codec), codec->line);
+}
+
+void line_literal(benchmark::State& state, const codec_contract::Codec* codec) {
+  run_lines(state, lines_of(*codec), codec->literal);
+}
+
+void text(benchmark::State& state, const codec_contract::Codec* codec) {
+  run_text(state, file_of(*codec), codec->text);
+}
+
+BENCHMARK_CAPTURE(line_fast, pack, &codec_contract::kPackCodec);
+BENCHMARK_CAPTURE(line_literal, pack, &codec_contract::kPackCodec);
+BENCHMARK_CAPTURE(line_fast, unpack, &codec_contract::kUnpackCodec);
+BENCHMARK_CAPTURE(line_literal, unpack, &codec_contract::kUnpackCodec);
+BENCHMARK_CAPTURE(text, pack, &codec_contract::kPackCodec);
+BENCHMARK_CAPTURE(text, unpack, &codec_contract::kUnpackCodec);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  register_benchmarks();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+BENCHMARK_MAIN();

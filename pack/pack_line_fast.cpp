@@ -112,7 +112,7 @@ std::size_t scan_piece(const std::uint8_t* bytes, int from, int to, std::size_t 
 #pragma GCC unroll 4
   for (int p = from; p < to; ++p) {
     state = step(state, bytes[p]);
-    if constexpr (kNote) notes.name_at[p] = static_cast<std::uint16_t>(state);
+    if constexpr (kNote) notes.state_at[p] = static_cast<std::uint16_t>(state);
   }
   return state;
 }
@@ -134,7 +134,7 @@ void scan(const std::uint8_t* bytes, int length, Notes<N>& notes) {
   for (const std::size_t end = at[0] + static_cast<std::size_t>(piece); at[0] < end;) {
     for (int j = 0; j < P; ++j) {
       state[j] = step(state[j], bytes[at[j]]);
-      notes.name_at[at[j]] = static_cast<std::uint16_t>(state[j]);
+      notes.state_at[at[j]] = static_cast<std::uint16_t>(state[j]);
       ++at[j];
     }
   }
@@ -384,7 +384,7 @@ int replace_any(const std::uint8_t* bytes, int length, const std::uint16_t* stat
 int pack_doubled(const std::uint8_t* bytes, int length, std::uint8_t* out) {
   Notes<kLineCapacity> notes{};  // cleared: the gathering reads a vector past the line
   scan_text(bytes, length, notes);
-  return replace_any(bytes, length, notes.name_at.data(), out);
+  return replace_any(bytes, length, notes.state_at.data(), out);
 }
 
 }  // namespace
@@ -425,7 +425,7 @@ lineio::TextCounts pack_text(const std::uint8_t* text, int size, std::uint8_t* r
         if (cut) lineio::note_cut(counts.cuts, counts.cuts.lines + k + 1, from, line.length);
       } else {
         packed = replace_any(from, line.length,
-                             &chunk.notes.name_at[static_cast<std::size_t>(line.start)], out);
+                             &chunk.notes.state_at[static_cast<std::size_t>(line.start)], out);
       }
       out[packed] = lineio::kCarriageReturn;
       out[packed + 1] = lineio::kLineFeed;

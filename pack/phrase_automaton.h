@@ -56,7 +56,7 @@ inline int number_at(int state, int table) {
 // reached.
 template <int N>
 struct Notes {
-  std::array<std::uint16_t, N + lineio::kOverReadMargin> name_at;  // and a vector's reach
+  std::array<std::uint16_t, N + lineio::kOverReadMargin> state_at;  // and a vector's reach
 };
 
 }  // namespace pack

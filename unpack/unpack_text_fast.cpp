@@ -43,18 +43,19 @@ void mark_codes(const std::uint8_t* bytes, int n, CodeMarks& marks) {
     std::uint64_t code = 0;
 #if defined(__SSE2__)
     const __m128i carriage_return = _mm_set1_epi8(static_cast<char>(lineio::kCarriageReturn));
-    const __m128i first_code = _mm_set1_epi8(static_cast<char>(dictionary::kFirstCodeByte));
-    const __m128i code_span = _mm_set1_epi8(dictionary::kLastCodeByte - dictionary::kFirstCodeByte);
+    // As signed bytes the code bytes 249 to 254 are -7 to -2.
+    const __m128i below_codes = _mm_set1_epi8(-8);
+    const __m128i above_codes = _mm_set1_epi8(-1);
     for (int k = 0; k < 4; ++k) {
       const __m128i chunk =
           _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 64 * w + 16 * k));
-      // b - 249 as an unsigned byte is at most 5 for the code bytes alone.
-      const __m128i offset = _mm_sub_epi8(chunk, first_code);
-      const __m128i is_code = _mm_cmpeq_epi8(_mm_min_epu8(offset, code_span), offset);
+      const unsigned is_code =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(chunk, below_codes))) &
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(chunk, above_codes)));
       cr |= std::uint64_t{static_cast<unsigned>(
                 _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, carriage_return)))}
             << (16 * k);
-      code |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(is_code))} << (16 * k);
+      code |= std::uint64_t{is_code} << (16 * k);
     }
 #else
     for (int k = 0; k < 64; ++k) {
