@@ -4,7 +4,7 @@
 //
 // A state is a row of the table: its transitions by byte class, then the number of the phrase
 // of each phrase table that ends in the state, two to a slot. A state is identified by its
-// offset, half that of its row, and transitions hold offsets, so a step needs no
+// offset: its row starts at entry 2 * offset. Transitions hold offsets, so a step needs no
 // multiplication. The rows are placed so that a state offset modulo 64 is the mask of the
 // phrase tables with a phrase ending in the state: a scan notes state offsets only, and the
 // masks come with them.
