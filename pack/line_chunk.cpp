@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "dictionary/phrase_dictionary.h"
 #include "lineio/line_text.h"
 
 namespace pack {
@@ -21,9 +22,12 @@ int find_lines(const std::uint8_t* bytes, int rest, int room_size, Chunk& chunk)
   while (chunk.count < kChunkLines && walk.next < kChunkBytes &&
          room_size - most >= kLineCapacity + 2 &&
          lineio::walk_line(marks, bytes, rest, kLineCapacity, walk, start, length)) {
-    const bool high = marks.any_high && lineio::marked_high(marks, start, start + length);
-    chunk.lines[static_cast<std::size_t>(chunk.count++)] = {start, length, high};
-    most += (high ? kLineCapacity : length) + 2;
+    // Code bytes lie above 127, and even lines with such bytes seldom have one.
+    const bool code_bytes =
+        marks.any_high && lineio::marked_high(marks, start, start + length) &&
+        std::any_of(bytes + start, bytes + start + length, dictionary::is_code_byte);
+    chunk.lines[static_cast<std::size_t>(chunk.count++)] = {start, length, code_bytes};
+    most += (code_bytes ? kLineCapacity : length) + 2;
   }
   return walk.next;
 }

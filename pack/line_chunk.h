@@ -21,7 +21,7 @@ inline constexpr int kChunkLines = 128;
 struct ChunkLine {
   int start;  // in the chunk
   int length;
-  bool high;  // has bytes above 127, to be doubled first
+  bool code_bytes;  // has bytes 249 to 254, to be doubled first
 };
 
 struct Chunk {

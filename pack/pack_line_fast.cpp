@@ -419,7 +419,7 @@ lineio::TextCounts pack_text(const std::uint8_t* text, int size, std::uint8_t* r
       const std::uint8_t* from = bytes + line.start;
       std::uint8_t* out = room + counts.written;
       int packed = 0;
-      if (line.high) {
+      if (line.code_bytes) {
         bool cut = false;
         packed = lineio::apply_to_bytes(pack_line, kLineCapacity, from, line.length, out, cut);
         if (cut) lineio::note_cut(counts.cuts, counts.cuts.lines + k + 1, from, line.length);
