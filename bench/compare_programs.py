@@ -76,8 +76,13 @@ def warm(path):
 pack_dir = os.path.join(scratch, "pack")
 unpack_dir = os.path.join(scratch, "unpack")
 other_dir = os.path.join(scratch, "other")
-for d in (pack_dir, unpack_dir, other_dir):
+fifo_dir = os.path.join(scratch, "fifo")
+for d in (pack_dir, unpack_dir, other_dir, fifo_dir):
     os.mkdir(d)
+# pack through FIFOs: q.q fed by one cat, w.w drained into a file by another.
+os.mkfifo(os.path.join(fifo_dir, "q.q"))
+os.mkfifo(os.path.join(fifo_dir, "w.w"))
+fifo_script = 'cat "$1" > q.q & cat w.w > out & "$2"; s=$?; wait; exit $s'
 q = os.path.join(pack_dir, "q.q")
 place(corpus, q)
 corpus_size = os.path.getsize(corpus)
@@ -109,6 +114,8 @@ decompressors = [
     ("lz4 -d", ["lz4", "-d", "-q", "-c", p("in.lz4")], other_dir, p("dec.lz4.txt"), p("dec.lz4.txt"), p("in.lz4")),
 ]
 cat_cmd = ("cat", ["cat", q], other_dir, p("cat.txt"), p("cat.txt"))
+fifo_cmd = ("pack (FIFOs)", ["sh", "-c", fifo_script, "sh", q, pack], fifo_dir, None,
+            os.path.join(fifo_dir, "out"))
 comp_inputs = {"pack": os.path.join(pack_dir, "w.w"), "gzip -6": p("out.6.gz"),
                "zstd -1": p("out.zst"), "lz4 -1": p("out.lz4")}
 dec_sources = {"unpack": "pack", "gzip -d": "gzip -6", "zstd -d": "zstd -1", "lz4 -d": "lz4 -1"}
@@ -120,6 +127,8 @@ for name, argv, cwd, out, written, read in decompressors:
     commands.append((name, "decompress", argv, cwd, out, written, read))
 name, argv, cwd, out, written = cat_cmd
 commands.append((name, "copy", argv, cwd, out, written, q))
+name, argv, cwd, out, written = fifo_cmd
+commands.append((name, "piped", argv, cwd, out, written, q))
 
 
 def run_cmd(c):
@@ -143,6 +152,8 @@ for name in ("gzip -d", "zstd -d", "lz4 -d", "cat"):
     written = next(c[5] for c in commands if c[0] == name)
     if not filecmp.cmp(written, q, shallow=False):
         sys.exit(f"compare_programs.sh: {name} did not give back the text")
+if not filecmp.cmp(os.path.join(fifo_dir, "out"), comp_inputs["pack"], shallow=False):
+    sys.exit("compare_programs.sh: pack through FIFOs wrote other bytes than pack on files")
 
 times = {c[0]: [] for c in commands}
 rss = {c[0]: 0 for c in commands}
@@ -194,6 +205,16 @@ print("input MB/s: bytes read by the command (the text for compressors, pack and
       "time over the median time of `zstd -1` (compressors, cat) or `zstd -d` "
       "(decompressors). Decompressors read the output of: "
       + ", ".join(f"`{d}` ← `{c}`" for d, c in dec_sources.items()) + ".")
+
+print()
+print("Ratios of median times, and the targets the project works toward:")
+print()
+print("| ratio | median | target |")
+print("|---|--:|--:|")
+for a, b, target in (("pack", "zstd -1", 0.6), ("pack", "lz4 -1", 0.75),
+                     ("unpack", "zstd -d", 0.8), ("unpack", "lz4 -d", 0.8),
+                     ("pack (FIFOs)", "pack", 1.25)):
+    print(f"| `{a}` / `{b}` | {med[a] / med[b]:.2f} | ≤ {target} |")
 
 # Round trip: pack drops what does not fit in its line buffers, so e.e may differ.
 e = os.path.join(unpack_dir, "e.e")
