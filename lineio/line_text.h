@@ -35,6 +35,17 @@ inline constexpr int kOverReadMargin = 16;
 // a longest line and the margin.
 inline constexpr int kSpareBytes = kMaxLineCapacity + kOverReadMargin;
 
+// Copies n bytes kOverReadMargin at a time: from is readable, and to writable, that far past
+// the n, and later writes replace what lands beyond it. Most runs between phrases are short:
+// the first copy goes whatever the n.
+inline void copy_run(std::uint8_t* to, const std::uint8_t* from, int n) {
+  int k = 0;
+  do {
+    std::memcpy(to + k, from + k, kOverReadMargin);
+    k += kOverReadMargin;
+  } while (k < n);
+}
+
 // The first line of size bytes of text, where the text holds the line, its CR and the byte
 // after the CR (which tells whether an LF belongs to the line end), and the line is shorter
 // than the capacity: gives the line's length and where the next line starts. The text is

@@ -227,17 +227,6 @@ void choose_all(const Found<W>& found, Choice<W>& choice,
   (choose<W, T>(found, choice), ...);
 }
 
-// Copies n bytes of a line sixteen at a time; the line is readable, and the buffer written,
-// sixteen bytes past the n. The last sixteen may carry bytes beyond the n, which later
-// writes replace. Most runs between phrases are short: the first sixteen go whatever the n.
-inline void copy_run(std::uint8_t* to, const std::uint8_t* from, int n) {
-  int k = 0;
-  do {
-    std::memcpy(to + k, from + k, lineio::kOverReadMargin);
-    k += lineio::kOverReadMargin;
-  } while (k < n);
-}
-
 // Turns the states noted at the positions into each table's set of phrase ends, for the
 // tables that have a phrase in the line at all; returns those tables. The states are readable
 // 16 positions past the line, whatever they hold there.
@@ -342,7 +331,7 @@ int replace_scanned(const std::uint8_t* bytes, int length, const std::uint16_t* 
       }
       const int last = last_word * 64 + std::countr_zero(last_bits);
       last_bits &= last_bits - 1;
-      copy_run(&out[to], bytes + from, start - from);
+      lineio::copy_run(&out[to], bytes + from, start - from);
       to += start - from;
       const int t = kLongestPhrase - 1 - (last - start);
       out[to++] = static_cast<std::uint8_t>(dictionary::kFirstCodeByte + t);
@@ -350,7 +339,7 @@ int replace_scanned(const std::uint8_t* bytes, int length, const std::uint16_t* 
       from = last + 1;
     }
   }
-  copy_run(&out[to], bytes + from, length - from);
+  lineio::copy_run(&out[to], bytes + from, length - from);
   return to + length - from;
 }
 
@@ -371,7 +360,7 @@ void scan_text(const std::uint8_t* bytes, int length, Notes<N>& notes) {
 int replace_any(const std::uint8_t* bytes, int length, const std::uint16_t* state_at,
                 std::uint8_t* out) {
   if (length < dictionary::kShortestPhrase) {
-    copy_run(out, bytes, length);
+    lineio::copy_run(out, bytes, length);
     return length;
   }
   if (length <= 64) return replace_scanned<1>(bytes, length, state_at, out);

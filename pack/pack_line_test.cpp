@@ -13,14 +13,10 @@ namespace pack {
 namespace {
 
 using testing_support::bytes_of;
+using testing_support::expect_same_as_literal;
 using testing_support::hex;
 using testing_support::repeat;
-
-std::string packed(const std::string& text, bool (*method)(lineio::BoundedLine&)) {
-  lineio::BoundedLine line = lineio::line_of(text, kLineCapacity);
-  method(line);
-  return bytes_of(line);
-}
+using testing_support::turned_and_cut;
 
 struct Method {
   const char* name;
@@ -34,25 +30,11 @@ const Method kMethods[] = {{"fast", pack_line},
 TEST(PackLine, DocumentedExamples) {
   for (const Method& method : kMethods) {
     for (const auto& example : testing_support::pack_examples()) {
-      EXPECT_EQ(hex(packed(example.input, method.pack)), hex(example.expected))
+      EXPECT_EQ(turned_and_cut(example.input, kLineCapacity, method.pack).first,
+                hex(example.expected))
           << method.name << ": " << example.name;
     }
   }
-}
-
-// The packed line in hex, and whether the method cut it.
-std::pair<std::string, bool> packed_and_cut(const std::string& text,
-                                            bool (*method)(lineio::BoundedLine&)) {
-  lineio::BoundedLine line = lineio::line_of(text, kLineCapacity);
-  const bool cut = method(line);
-  return {hex(bytes_of(line)), cut};
-}
-
-void expect_same_as_literal(const std::string& text) {
-  const auto literal = packed_and_cut(text, pack_line_literal);
-  ASSERT_EQ(packed_and_cut(text, pack_line), literal) << "text: " << hex(text);
-  ASSERT_EQ(packed_and_cut(text, codec_contract::kPackCodec.through_text), literal)
-      << "text: " << hex(text);
 }
 
 // A line is cut when doubling pushes a byte out, and only then; a line of 255 bytes is whole.
@@ -70,7 +52,7 @@ TEST(PackLine, TellsWhetherDoublingCutTheLine) {
   };
   for (const auto& c : cases) {
     for (const Method& method : kMethods) {
-      EXPECT_EQ(packed_and_cut(c.text, method.pack).second, c.cut)
+      EXPECT_EQ(turned_and_cut(c.text, kLineCapacity, method.pack).second, c.cut)
           << method.name << ": " << hex(c.text);
     }
   }
@@ -90,7 +72,7 @@ TEST(PackLine, FastEqualsLiteralAtTheCapacity) {
       for (int code = 0; code < 7 * 7 * 7; ++code) {
         std::string text = filler.substr(0, static_cast<std::size_t>(length));
         for (int k = 0, c = code; k < 3; ++k, c /= 7) text[text.size() - 1 - k] = tail_bytes[c % 7];
-        expect_same_as_literal(text);
+        expect_same_as_literal(codec_contract::kPackCodec, text);
       }
     }
   }
@@ -106,7 +88,7 @@ TEST(PackLine, FastEqualsLiteralOnCodeBytesBeforeTheEnd) {
       std::string text = filler;
       text[static_cast<std::size_t>(first)] = '\xFB';
       if (second >= 0) text[static_cast<std::size_t>(second)] = '\xF9';
-      expect_same_as_literal(text);
+      expect_same_as_literal(codec_contract::kPackCodec, text);
     }
   }
 }
@@ -114,7 +96,8 @@ TEST(PackLine, FastEqualsLiteralOnCodeBytesBeforeTheEnd) {
 TEST(PackLine, FastEqualsLiteralOnRandomLines) {
   std::mt19937 rng(20261222);
   for (int i = 0; i < 20000; ++i) {
-    expect_same_as_literal(testing_support::random_text_line(rng, i % 4 == 0 ? 255 : 80));
+    expect_same_as_literal(codec_contract::kPackCodec,
+                           testing_support::random_text_line(rng, i % 4 == 0 ? 255 : 80));
   }
 }
 

@@ -43,6 +43,21 @@ std::string bytes_of(const lineio::BoundedLine& line) {
   return std::string(lineio::view(line));
 }
 
+std::pair<std::string, bool> turned_and_cut(const std::string& bytes, int capacity,
+                                            codec_contract::LineMethod method) {
+  lineio::BoundedLine line = lineio::line_of(bytes, capacity);
+  const bool cut = method(line);
+  return {hex(bytes_of(line)), cut};
+}
+
+void expect_same_as_literal(const codec_contract::Codec& codec, const std::string& bytes) {
+  const auto literal = turned_and_cut(bytes, codec.capacity, codec.literal);
+  ASSERT_EQ(turned_and_cut(bytes, codec.capacity, codec.line), literal)
+      << codec.name << ", line method: " << hex(bytes);
+  ASSERT_EQ(turned_and_cut(bytes, codec.capacity, codec.through_text), literal)
+      << codec.name << ", text method: " << hex(bytes);
+}
+
 void expect_texts_by_lines(const codec_contract::Codec& codec, const std::vector<TextCase>& cases,
                            const std::vector<int>& rooms) {
   for (const TextCase& c : cases) {

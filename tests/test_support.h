@@ -28,6 +28,15 @@ std::string repeat(std::string_view bytes, int n);
 
 std::string bytes_of(const lineio::BoundedLine& line);
 
+// A line method's result on the bytes, as a line of the capacity: the line in hex, and
+// whether the method cut it.
+std::pair<std::string, bool> turned_and_cut(const std::string& bytes, int capacity,
+                                            codec_contract::LineMethod method);
+
+// That the codec's line method, and its text method run on the line alone, give the line and
+// the cut that its literal method gives.
+void expect_same_as_literal(const codec_contract::Codec& codec, const std::string& bytes);
+
 // codec_contract::check_text of the codec on each of the named texts with each of the room
 // sizes.
 struct TextCase {

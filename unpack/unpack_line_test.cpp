@@ -13,14 +13,10 @@ namespace unpack {
 namespace {
 
 using testing_support::bytes_of;
+using testing_support::expect_same_as_literal;
 using testing_support::hex;
 using testing_support::repeat;
-
-std::string unpacked(const std::string& bytes, bool (*method)(lineio::BoundedLine&)) {
-  lineio::BoundedLine line = lineio::line_of(bytes, kLineCapacity);
-  method(line);
-  return bytes_of(line);
-}
+using testing_support::turned_and_cut;
 
 struct Method {
   const char* name;
@@ -34,7 +30,8 @@ const Method kMethods[] = {{"fast", unpack_line},
 TEST(UnpackLine, DocumentedExamples) {
   for (const Method& method : kMethods) {
     for (const auto& example : testing_support::unpack_examples()) {
-      EXPECT_EQ(hex(unpacked(example.input, method.unpack)), hex(example.expected))
+      EXPECT_EQ(turned_and_cut(example.input, kLineCapacity, method.unpack).first,
+                hex(example.expected))
           << method.name << ": " << example.name;
     }
   }
@@ -44,21 +41,6 @@ TEST(UnpackLine, ExpansionPastTheCapacityLosesTheEnd) {
   lineio::BoundedLine line = lineio::line_of(repeat('a', 155) + "\xF9\x93", kLineCapacity);
   expand_pair(line, 0xF9, 156);
   EXPECT_EQ(bytes_of(line), repeat('a', 155) + " of t");
-}
-
-// The restored line in hex, and whether the method cut it.
-std::pair<std::string, bool> unpacked_and_cut(const std::string& bytes,
-                                              bool (*method)(lineio::BoundedLine&)) {
-  lineio::BoundedLine line = lineio::line_of(bytes, kLineCapacity);
-  const bool cut = method(line);
-  return {hex(bytes_of(line)), cut};
-}
-
-void expect_same_as_literal(const std::string& bytes) {
-  const auto literal = unpacked_and_cut(bytes, unpack_line_literal);
-  ASSERT_EQ(unpacked_and_cut(bytes, unpack_line), literal) << "packed: " << hex(bytes);
-  ASSERT_EQ(unpacked_and_cut(bytes, codec_contract::kUnpackCodec.through_text), literal)
-      << "packed: " << hex(bytes);
 }
 
 // A line is cut when a step carries it past 160 bytes, even where the end result would fit.
@@ -76,7 +58,7 @@ TEST(UnpackLine, TellsWhetherGrowthCutTheLine) {
   };
   for (const auto& c : cases) {
     for (const Method& method : kMethods) {
-      EXPECT_EQ(unpacked_and_cut(c.bytes, method.unpack).second, c.cut)
+      EXPECT_EQ(turned_and_cut(c.bytes, kLineCapacity, method.unpack).second, c.cut)
           << method.name << ": " << hex(c.bytes);
     }
   }
@@ -96,7 +78,7 @@ TEST(UnpackLine, FastEqualsLiteralAroundTheCapacity) {
           std::string bytes = repeat('a', head);
           bytes.append(first).append(repeat('b', filler - head)).append(second);
           bytes.resize(std::min<std::size_t>(bytes.size(), kLineCapacity));
-          expect_same_as_literal(bytes);
+          expect_same_as_literal(codec_contract::kUnpackCodec, bytes);
         }
       }
     }
@@ -106,7 +88,8 @@ TEST(UnpackLine, FastEqualsLiteralAroundTheCapacity) {
 TEST(UnpackLine, FastEqualsLiteralOnRandomLines) {
   std::mt19937 rng(20261222);
   for (int i = 0; i < 50000; ++i)
-    expect_same_as_literal(testing_support::random_packed_line(rng, 160));
+    expect_same_as_literal(codec_contract::kUnpackCodec,
+                           testing_support::random_packed_line(rng, 160));
 }
 
 // As the packer's: many lines, line ends across pieces of the text, lines that stop it, and

@@ -74,16 +74,6 @@ void mark_codes(const std::uint8_t* bytes, int n, CodeMarks& marks) {
   }
 }
 
-// Copies n bytes sixteen at a time: the text is readable, and the room writable, that far
-// past them, and later writes replace what lands beyond n.
-inline void copy_run(std::uint8_t* to, const std::uint8_t* from, int n) {
-  int k = 0;
-  do {
-    std::memcpy(to + k, from + k, lineio::kOverReadMargin);
-    k += lineio::kOverReadMargin;
-  } while (k < n);
-}
-
 // Restores the line [start, end) of the marked bytes to out, reading its items from the left;
 // returns the restored length, or -1 when the line could grow past the capacity.
 int restore_line(const std::uint8_t* bytes, int start, int end, const CodeMarks& marks,
@@ -105,7 +95,7 @@ int restore_line(const std::uint8_t* bytes, int start, int end, const CodeMarks&
     if (bits == 0) break;
     const int p = w * 64 + std::countr_zero(bits);
     if (p >= end) break;
-    copy_run(out + n, bytes + i, p - i);
+    lineio::copy_run(out + n, bytes + i, p - i);
     n += p - i;
     const std::uint8_t b = bytes[p];
     const std::uint8_t next = bytes[p + 1];
@@ -129,7 +119,7 @@ int restore_line(const std::uint8_t* bytes, int start, int end, const CodeMarks&
     bits &= ~(std::uint64_t{1} << bit);
     if (i == p + 2 && bit < 63) bits &= ~(std::uint64_t{1} << (bit + 1));
   }
-  if (i < end) copy_run(out + n, bytes + i, end - i);
+  if (i < end) lineio::copy_run(out + n, bytes + i, end - i);
   return n + end - i;
 }
 
