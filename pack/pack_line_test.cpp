@@ -18,46 +18,6 @@ using testing_support::hex;
 using testing_support::repeat;
 using testing_support::turned_and_cut;
 
-struct Method {
-  const char* name;
-  bool (*pack)(lineio::BoundedLine&);
-};
-
-const Method kMethods[] = {{"fast", pack_line},
-                           {"text", codec_contract::kPackCodec.through_text},
-                           {"literal", pack_line_literal}};
-
-TEST(PackLine, DocumentedExamples) {
-  for (const Method& method : kMethods) {
-    for (const auto& example : testing_support::pack_examples()) {
-      EXPECT_EQ(turned_and_cut(example.input, kLineCapacity, method.pack).first,
-                hex(example.expected))
-          << method.name << ": " << example.name;
-    }
-  }
-}
-
-// A line is cut when doubling pushes a byte out, and only then; a line of 255 bytes is whole.
-TEST(PackLine, TellsWhetherDoublingCutTheLine) {
-  const struct {
-    std::string text;
-    bool cut;
-  } cases[] = {
-      {"", false},
-      {repeat('x', 255), false},
-      {repeat('x', 253) + "\xFB", false},
-      {repeat('x', 254) + "\xFB", true},
-      {std::string("\xFB").append(repeat('a', 252)).append("\xFAx"), true},
-      {std::string("\xFA").append(repeat('b', 253)).append("Z"), true},
-  };
-  for (const auto& c : cases) {
-    for (const Method& method : kMethods) {
-      EXPECT_EQ(turned_and_cut(c.text, kLineCapacity, method.pack).second, c.cut)
-          << method.name << ": " << hex(c.text);
-    }
-  }
-}
-
 // Full and nearly full lines whose last bytes are code bytes or the ends of phrases: where
 // doubling meets the capacity and pushes bytes, copies or phrases out.
 TEST(PackLine, FastEqualsLiteralAtTheCapacity) {

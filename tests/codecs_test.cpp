@@ -1,8 +1,10 @@
-// What both line codecs must do, run over both: their text methods go by lines as their line
-// methods do, and a line whose round trip told no cut comes back byte for byte.
+// What both line codecs must do, run over both: the documented examples and the cuts they
+// tell, by every method; their text methods go by lines as their line methods do; and a line
+// whose round trip told no cut comes back byte for byte.
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,8 @@ namespace codec_contract {
 namespace {
 
 using testing_support::hex;
+using testing_support::repeat;
+using testing_support::turned_and_cut;
 
 std::string random_pack_line(std::mt19937& rng) {
   return testing_support::random_text_line(
@@ -26,6 +30,62 @@ std::string random_pack_line(std::mt19937& rng) {
 std::string random_unpack_line(std::mt19937& rng) {
   return testing_support::random_packed_line(
       rng, std::uniform_int_distribution<int>(0, 9)(rng) == 0 ? 200 : 70);
+}
+
+struct Method {
+  const char* name;
+  LineMethod Codec::*method;
+};
+
+const Method kMethods[] = {
+    {"line", &Codec::line}, {"text", &Codec::through_text}, {"literal", &Codec::literal}};
+
+TEST(Codecs, DocumentedExamples) {
+  const struct {
+    const Codec* codec;
+    std::vector<testing_support::LineExample> examples;
+  } cases[] = {{&kPackCodec, testing_support::pack_examples()},
+               {&kUnpackCodec, testing_support::unpack_examples()}};
+  for (const auto& c : cases) {
+    for (const Method& method : kMethods) {
+      for (const auto& example : c.examples) {
+        EXPECT_EQ(turned_and_cut(example.input, c.codec->capacity, c.codec->*method.method).first,
+                  hex(example.expected))
+            << c.codec->name << ", " << method.name << ": " << example.name;
+      }
+    }
+  }
+}
+
+// A packed line is cut when doubling pushes a byte out, and only then: a line of 255 bytes is
+// whole. A restored line is cut when a step carries it past 160 bytes, even where the end
+// result would fit.
+TEST(Codecs, TellWhetherTheyCutTheLine) {
+  const struct {
+    const Codec* codec;
+    std::string bytes;
+    bool cut;
+  } cases[] = {
+      {&kPackCodec, "", false},
+      {&kPackCodec, repeat('x', 255), false},
+      {&kPackCodec, repeat('x', 253) + "\xFB", false},
+      {&kPackCodec, repeat('x', 254) + "\xFB", true},
+      {&kPackCodec, std::string("\xFB").append(repeat('a', 252)).append("\xFAx"), true},
+      {&kPackCodec, std::string("\xFA").append(repeat('b', 253)).append("Z"), true},
+      {&kUnpackCodec, "", false},
+      {&kUnpackCodec, repeat('z', 160), false},
+      {&kUnpackCodec, std::string("\xF9\x93").append(repeat('z', 152)),
+       false},  // restores to 160 bytes
+      {&kUnpackCodec, std::string("\xF9\x93").append(repeat('z', 153)), true},
+      // 160 bytes in one reading from the left
+      {&kUnpackCodec, std::string("\xF9\x93").append(repeat('z', 150)).append("\xFE\xFEq"), true},
+  };
+  for (const auto& c : cases) {
+    for (const Method& method : kMethods) {
+      EXPECT_EQ(turned_and_cut(c.bytes, c.codec->capacity, c.codec->*method.method).second, c.cut)
+          << c.codec->name << ", " << method.name << ": " << hex(c.bytes);
+    }
+  }
 }
 
 struct RandomTexts {

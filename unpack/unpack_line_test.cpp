@@ -18,50 +18,10 @@ using testing_support::hex;
 using testing_support::repeat;
 using testing_support::turned_and_cut;
 
-struct Method {
-  const char* name;
-  bool (*unpack)(lineio::BoundedLine&);
-};
-
-const Method kMethods[] = {{"fast", unpack_line},
-                           {"text", codec_contract::kUnpackCodec.through_text},
-                           {"literal", unpack_line_literal}};
-
-TEST(UnpackLine, DocumentedExamples) {
-  for (const Method& method : kMethods) {
-    for (const auto& example : testing_support::unpack_examples()) {
-      EXPECT_EQ(turned_and_cut(example.input, kLineCapacity, method.unpack).first,
-                hex(example.expected))
-          << method.name << ": " << example.name;
-    }
-  }
-}
-
 TEST(UnpackLine, ExpansionPastTheCapacityLosesTheEnd) {
   lineio::BoundedLine line = lineio::line_of(repeat('a', 155) + "\xF9\x93", kLineCapacity);
   expand_pair(line, 0xF9, 156);
   EXPECT_EQ(bytes_of(line), repeat('a', 155) + " of t");
-}
-
-// A line is cut when a step carries it past 160 bytes, even where the end result would fit.
-TEST(UnpackLine, TellsWhetherGrowthCutTheLine) {
-  const struct {
-    std::string bytes;
-    bool cut;
-  } cases[] = {
-      {"", false},
-      {repeat('z', 160), false},
-      {std::string("\xF9\x93").append(repeat('z', 152)), false},  // restores to 160 bytes
-      {std::string("\xF9\x93").append(repeat('z', 153)), true},
-      // 160 bytes in one reading from the left
-      {std::string("\xF9\x93").append(repeat('z', 150)).append("\xFE\xFEq"), true},
-  };
-  for (const auto& c : cases) {
-    for (const Method& method : kMethods) {
-      EXPECT_EQ(turned_and_cut(c.bytes, kLineCapacity, method.unpack).second, c.cut)
-          << method.name << ": " << hex(c.bytes);
-    }
-  }
 }
 
 // Lines whose restored length is at or around 160: a filler, then two items whose growth
