@@ -37,8 +37,8 @@ class TextLineFileTest : public ::testing::Test {
   std::string path(const char* name) const { return folder_ + "/" + name; }
 
   // The lines a reader of the given capacity finds in a regular file holding bytes, or in a
-  // pipe that delivers them (where every load is of 128 bytes at most). With take, the lines
-  // are also copied to a file, through take_text wherever it hands out text, for as many
+  // pipe that delivers them (where each load is what the pipe holds at the time). With take, the
+  // lines are also copied to a file, through take_text wherever it hands out text, for as many
   // lines as split_line finds there and the room holds; the copy must hold the lines found,
   // each with its CR LF.
   std::vector<std::string> lines_of(const std::string& bytes, int capacity, bool through_pipe,
@@ -191,6 +191,38 @@ TEST_F(TextLineFileTest, ReadLine) {
             << (take ? ", through take_text" : "");
       }
     }
+  }
+}
+
+// read_line tells a cut only when bytes of the line were skipped: not for a line that fills
+// the capacity and ends there, at the end of the file or at a Ctrl-Z.
+TEST_F(TextLineFileTest, ReadLineTellsACut) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<bool> cuts;  // one for each line, capacity 4
+  };
+  const Case cases[] = {
+      {"short lines", "ab\r\ncd\r\n", {false, false}},
+      {"a line at the capacity", "abcd\r\nef", {false, false}},
+      {"a line past it", "abcdef\r\ngh\r\n", {true, false}},
+      {"at the capacity, then the end", "abcd", {false}},
+      {"past it, then the end", "abcde", {true}},
+      {"at the capacity, then Ctrl-Z", "abcd\x1a", {false}},
+      {"past it, then Ctrl-Z", "abcde\x1a", {true}},
+      {"past it over loads", repeat('x', kBulkBytes + 10) + "\r\ny", {true, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file(path("in"), c.bytes);
+    TextLineFile file;
+    open_read(file, path("in").c_str());
+    std::vector<bool> cuts;
+    BoundedLine line{.capacity = 4};
+    while (!at_end(file)) cuts.push_back(read_line(file, line));
+    EXPECT_EQ(cuts, c.cuts);
+    close(file);
+    EXPECT_EQ(pending_error, 0);
   }
 }
 
