@@ -1,8 +1,9 @@
 // The fast unpacker over whole lines of a text. A stretch of about 2 KiB is marked at once
 // with vector compares: its CRs, which end its lines, and its code bytes, which start its
-// items. Each line is then restored by walking its code bytes: the bytes between them are
-// copied sixteen at a time, and a pair is one fixed-size copy of its padded phrase. Nothing
-// waits on a search for the next item, since the marks already hold it.
+// items. The stretch is then restored by walking both marks as one stream: the bytes between
+// them are copied sixteen at a time, a pair is one fixed-size copy of its padded phrase, and
+// a CR ends a line. Nothing waits on a search for the next item or line end, since the marks
+// already hold them.
 //
 // While a line's length plus the growth of its pairs so far stays within 160 bytes, no step
 // of the six passes can carry it past the capacity, and its items read from the left give
@@ -74,53 +75,78 @@ void mark_codes(const std::uint8_t* bytes, int n, CodeMarks& marks) {
   }
 }
 
-// Restores the line [start, end) of the marked bytes to out, reading its items from the left;
-// returns the restored length, or -1 when the line could grow past the capacity.
-int restore_line(const std::uint8_t* bytes, int start, int end, const CodeMarks& marks,
-                 std::uint8_t* out) {
-  // The length the line could reach in the six passes, if no doubled byte were reduced.
-  int reach = end - start;
-  int n = 0;
-  int i = start;
-  int w = start / 64;
-  std::uint64_t bits =
-      marks.code[static_cast<std::size_t>(w)] & (~std::uint64_t{0} << (start % 64));
-  for (;;) {
-    while (bits == 0) {
-      if (++w * 64 >= end) break;
-      bits = marks.code[static_cast<std::size_t>(w)];
-      // A pair's second byte may open the word.
-      if (w * 64 < i) bits &= ~std::uint64_t{1};
+// Restores the lines that start in the first kStretchBytes of the marked bytes, rest bytes
+// of text in all, into the room, each with a CR LF, for as long as the room keeps space for a
+// longest line; counts what it took, wrote and cut. The marks' CRs and code bytes are walked
+// as one stream of events: a CR ends a line, a code byte starts an item. Returns true when
+// it took every line that starts in the stretch, false when it stopped before one.
+bool restore_stretch(const std::uint8_t* bytes, int rest, const CodeMarks& marks,
+                     std::uint8_t* room, int room_size, lineio::TextCounts& counts) {
+  int start = 0;            // the line's first byte
+  int i = 0;                // the next byte of the line to copy
+  int n = counts.written;   // the next byte of the room
+  int line_out = n;         // where the line's result starts
+  int reach = 0;            // what its pairs so far add to its length
+  bool six_passes = false;  // it may grow past the capacity
+  const int taken = counts.taken;
+  if (room_size - n < kLineCapacity + 2) return false;
+  for (int w = 0; w < marks.words; ++w) {
+    const auto word = static_cast<std::size_t>(w);
+    for (std::uint64_t bits = marks.code[word] | marks.cr[word]; bits != 0; bits &= bits - 1) {
+      const int p = w * 64 + std::countr_zero(bits);
+      if (p < i) continue;  // the second byte of a doubled code byte
+      const std::uint8_t b = bytes[p];
+      if (b == lineio::kCarriageReturn) {
+        // As split_line would find the line: shorter than the capacity, with the byte after
+        // its CR in the text.
+        const int length = p - start;
+        if (length >= kLineCapacity || p + 1 >= rest) return false;
+        if (six_passes || length + reach > kLineCapacity) {
+          bool cut = false;
+          n = line_out + unpack_bytes(bytes + start, length, room + line_out, cut);
+          if (cut) lineio::note_cut(counts.cuts, counts.cuts.lines + 1, bytes + start, length);
+        } else {
+          lineio::copy_run(room + n, bytes + i, p - i);
+          n += p - i;
+        }
+        room[n] = lineio::kCarriageReturn;
+        room[n + 1] = lineio::kLineFeed;
+        n += 2;
+        start = i = p + 1 + (bytes[p + 1] == lineio::kLineFeed);
+        ++counts.cuts.lines;
+        counts.taken = taken + start;
+        counts.written = line_out = n;
+        reach = 0;
+        six_passes = false;
+        if (start >= kStretchBytes) return true;
+        if (room_size - n < kLineCapacity + 2) return false;
+        continue;
+      }
+      if (six_passes) continue;
+      lineio::copy_run(room + n, bytes + i, p - i);
+      n += p - i;
+      const std::uint8_t next = bytes[p + 1];
+      if (next == b) {
+        room[n++] = b;  // a doubled code byte
+        i = p + 2;
+      } else if (dictionary::is_index_byte(next)) {
+        const int phrase_length = dictionary::kLongestPhrase - (b - dictionary::kFirstCodeByte);
+        reach += phrase_length - 2;
+        // The line reaches at least past this pair.
+        if (p + 2 - start + reach > kLineCapacity) {
+          six_passes = true;
+          continue;
+        }
+        std::memcpy(room + n, padded_phrase(b, next), dictionary::kLongestPhrase);
+        n += phrase_length;
+        i = p + 2;
+      } else {
+        room[n++] = b;  // a lone code byte stays as it is, even before the CR
+        i = p + 1;
+      }
     }
-    if (bits == 0) break;
-    const int p = w * 64 + std::countr_zero(bits);
-    if (p >= end) break;
-    lineio::copy_run(out + n, bytes + i, p - i);
-    n += p - i;
-    const std::uint8_t b = bytes[p];
-    const std::uint8_t next = bytes[p + 1];
-    if (p + 1 < end && next == b) {
-      out[n++] = b;  // a doubled code byte
-      i = p + 2;
-    } else if (p + 1 < end && dictionary::is_index_byte(next)) {
-      const int phrase_length = dictionary::kLongestPhrase - (b - dictionary::kFirstCodeByte);
-      reach += phrase_length - 2;
-      if (reach > kLineCapacity) return -1;
-      std::memcpy(out + n, padded_phrase(b, next), dictionary::kLongestPhrase);
-      n += phrase_length;
-      i = p + 2;
-    } else {
-      out[n++] = b;  // a lone code byte stays as it is
-      i = p + 1;
-    }
-    // Clears p and, within the word, the byte after it; a following code byte there was
-    // taken with p only when i passed it.
-    const int bit = p % 64;
-    bits &= ~(std::uint64_t{1} << bit);
-    if (i == p + 2 && bit < 63) bits &= ~(std::uint64_t{1} << (bit + 1));
   }
-  if (i < end) lineio::copy_run(out + n, bytes + i, end - i);
-  return n + end - i;
+  return false;  // the line has no CR within the capacity, or the text ends first
 }
 
 }  // namespace
@@ -129,39 +155,14 @@ lineio::TextCounts unpack_text(const std::uint8_t* text, int size, std::uint8_t*
                                int room_size) {
   lineio::TextCounts counts;
   CodeMarks marks;
-  for (;;) {
-    const std::uint8_t* bytes = text + counts.taken;
+  // A line that starts in a stretch ends within the capacity, or is not taken.
+  static_assert(kStretchBytes + kLineCapacity + 1 <= lineio::kMarkedBytes);
+  do {
     const int rest = size - counts.taken;
-    // A line that starts in the stretch ends within the capacity, or is not taken.
-    static_assert(kStretchBytes + kLineCapacity + 1 <= lineio::kMarkedBytes);
-    mark_codes(bytes, std::min(rest, kStretchBytes + kLineCapacity + 1), marks);
-    lineio::LineWalk walk;
-    lineio::start_walk(marks, walk);
-    int start = 0;
-    int length = 0;
-    bool more = true;
-    while (walk.next < kStretchBytes) {
-      if (room_size - counts.written < kLineCapacity + 2 ||
-          !lineio::walk_line(marks, bytes, rest, kLineCapacity, walk, start, length)) {
-        more = false;
-        break;
-      }
-      std::uint8_t* out = room + counts.written;
-      const int end = start + length;
-      int restored = restore_line(bytes, start, end, marks, out);
-      if (restored < 0) {
-        bool cut = false;
-        restored = unpack_bytes(bytes + start, length, out, cut);
-        if (cut) lineio::note_cut(counts.cuts, counts.cuts.lines + 1, bytes + start, length);
-      }
-      ++counts.cuts.lines;
-      out[restored] = lineio::kCarriageReturn;
-      out[restored + 1] = lineio::kLineFeed;
-      counts.written += restored + 2;
-    }
-    counts.taken += walk.next;
-    if (!more || walk.next == 0) return counts;
-  }
+    mark_codes(text + counts.taken, std::min(rest, kStretchBytes + kLineCapacity + 1), marks);
+  } while (
+      restore_stretch(text + counts.taken, size - counts.taken, marks, room, room_size, counts));
+  return counts;
 }
 
 }  // namespace unpack
