@@ -2,12 +2,14 @@
 # Installs the build into a scratch prefix and checks what arrives there: exactly the two
 # programs, their gzip'd manual pages and the two documents, each with its content and
 # mode, and that the installed programs work.
-# Usage: install_check.sh CMAKE BUILD_DIR SOURCE_DIR SCRATCH_FOLDER
+# Usage: install_check.sh CMAKE BUILD_DIR SOURCE_DIR SCRATCH_FOLDER [EMULATOR...]
+# The programs of a cross build run under the emulator's words, if given.
 set -eu
 cmake=$1
 build=$2
 source=$3
 scratch=$4
+shift 4
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -61,10 +63,10 @@ work=$scratch/work
 mkdir -p "$work"
 cd "$work"
 printf 'the cat\r\n' > q.q
-"$prefix/bin/pack" || fail "installed pack exited with $?"
+"$@" "$prefix/bin/pack" || fail "installed pack exited with $?"
 printf '\374\246\141\164\r\n' > expected.w
 cmp -s w.w expected.w || fail "installed pack wrote $(od -An -tx1 w.w)"
-"$prefix/bin/unpack" || fail "installed unpack exited with $?"
+"$@" "$prefix/bin/unpack" || fail "installed unpack exited with $?"
 cmp -s e.e q.q || fail "installed unpack wrote $(od -An -tx1 e.e)"
 
 echo "install tree: the 6 files, as expected; installed pack and unpack work"

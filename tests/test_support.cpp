@@ -15,6 +15,10 @@
 #include <unistd.h>
 #include <cstdlib>
 
+#if !defined(PROGRAM_LAUNCHER)
+#error "PROGRAM_LAUNCHER must be defined: empty where the programs start directly"
+#endif
+
 namespace testing_support {
 
 std::string hex(std::string_view bytes) {
@@ -139,6 +143,13 @@ void expect_random_texts_by_lines(TextMethod method, LineMethod line_method, int
   }
 }
 
+std::vector<std::string> program_command(const std::string& program) {
+  // A list of words, put in by the build: empty, or a launcher and its own arguments.
+  std::vector<std::string> words{PROGRAM_LAUNCHER};
+  words.push_back(program);
+  return words;
+}
+
 std::string make_scratch_folder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "packtest.XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
@@ -173,7 +184,8 @@ RunResult run_in_folder(const std::string& program, const std::string& folder,
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
   std::vector<std::string> words = options.prefix;
-  words.push_back(program);
+  const std::vector<std::string> command = program_command(program);
+  words.insert(words.end(), command.begin(), command.end());
   words.insert(words.end(), options.arguments.begin(), options.arguments.end());
   std::vector<char*> argv;
   argv.reserve(words.size() + 1);

@@ -100,6 +100,10 @@ struct RunResult {
   std::string errors;  // standard error
 };
 
+// The words that start a built program: its path, after the launcher that runs the target's
+// programs on this host where the tests run under an emulator (PROGRAM_LAUNCHER).
+std::vector<std::string> program_command(const std::string& program);
+
 // Runs a program (after the prefix words, if any) in the given folder and waits for it.
 RunResult run_in_folder(const std::string& program, const std::string& folder,
                         const RunOptions& options = {});
