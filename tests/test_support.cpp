@@ -9,11 +9,14 @@
 #include <sstream>
 #include <vector>
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <cstdlib>
+
+#if !defined(_WIN32)
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <cstdlib>
+#endif
 
 #if !defined(PROGRAM_LAUNCHER)
 #error "PROGRAM_LAUNCHER must be defined: empty where the programs start directly"
@@ -150,11 +153,17 @@ std::vector<std::string> program_command(const std::string& program) {
   return words;
 }
 
+#if !defined(_WIN32)
+// Scratch folders and runs of programs on POSIX hosts; test_support_win32.cpp has them for
+// Windows.
+
 std::string make_scratch_folder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "packtest.XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
   return pattern;
 }
+
+#endif  // !defined(_WIN32)
 
 void remove_tree(const std::string& path) {
   std::error_code ignored;
@@ -172,6 +181,7 @@ std::string read_file(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+#if !defined(_WIN32)
 RunResult run_in_folder(const std::string& program, const std::string& folder,
                         const RunOptions& options) {
   const std::string capture = make_scratch_folder();
@@ -223,6 +233,7 @@ RunResult run_in_folder(const std::string& program, const std::string& folder,
   remove_tree(capture);
   return result;
 }
+#endif  // !defined(_WIN32)
 
 void expect_report(const RunResult& result, int number, const std::string& source) {
   EXPECT_EQ(result.status, number);

@@ -3,7 +3,9 @@
 #ifndef TESTS_TEST_SUPPORT_H_
 #define TESTS_TEST_SUPPORT_H_
 
+#if !defined(_WIN32)
 #include <sys/resource.h>
+#endif
 
 #include <cstdint>
 #include <random>
@@ -84,13 +86,21 @@ void write_file(const std::string& path, std::string_view bytes);
 // The file's bytes; "<missing>" when it cannot be opened.
 std::string read_file(const std::string& path);
 
+#if defined(_WIN32)
+inline constexpr const char* kNullDevice = "NUL";
+#else
+inline constexpr const char* kNullDevice = "/dev/null";
+#endif
+
 struct RunOptions {
-  std::vector<std::string> prefix;             // words run before the program (setpriv ...)
-  std::vector<std::string> arguments;          // given to the program
-  std::vector<int> closed_handles;             // standard handles the program starts without
+  std::vector<std::string> prefix;     // words run before the program (setpriv ...)
+  std::vector<std::string> arguments;  // given to the program
+  std::vector<int> closed_handles;     // standard handles the program starts without
+#if !defined(_WIN32)
   std::vector<std::pair<int, rlim_t>> limits;  // setrlimit resource and soft limit
-  std::vector<std::string> environment;        // NAME=value, added to this process's own
-  std::string standard_input = "/dev/null";
+#endif
+  std::vector<std::string> environment;  // NAME=value, added to this process's own
+  std::string standard_input = kNullDevice;
   int timeout_seconds = 30;
 };
 
