@@ -8,6 +8,13 @@
 #
 # The package holds the same files under /usr, except that the license is there as
 # /usr/share/doc/pack-unpack/copyright, where Debian keeps it.
+#
+# A Windows build installs and packs its own way instead (windows_zip.cmake).
+
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows_zip.cmake)
+  return()
+endif()
 
 include(GNUInstallDirs)
 
