@@ -115,8 +115,9 @@ int open_file(const char* name, bool writing, HostFile& file) {
   return 0;
 }
 
+// HostFile keeps the handle as the integer it also is on POSIX hosts.
 HANDLE handle_of(const HostFile& file) {
-  return reinterpret_cast<HANDLE>(file.handle);
+  return reinterpret_cast<HANDLE>(file.handle);  // NOLINT(performance-no-int-to-ptr)
 }
 
 }  // namespace

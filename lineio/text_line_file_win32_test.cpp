@@ -29,7 +29,7 @@ struct NamedPipe {
 NamedPipe make_pipe(bool to_client) {
   static int made = 0;
   NamedPipe pipe;
-  pipe.name = "\\\\.\\pipe\\packtest." + std::to_string(GetCurrentProcessId()) + "." +
+  pipe.name = R"(\\.\pipe\packtest.)" + std::to_string(GetCurrentProcessId()) + "." +
               std::to_string(made++);
   const std::wstring name(pipe.name.begin(), pipe.name.end());
   pipe.server = CreateNamedPipeW(
@@ -74,7 +74,8 @@ TEST_F(TextLineFileWin32Test, ReadRequestsAskForAtMost128Bytes) {
   EXPECT_FALSE(file.host.regular);
   expect_connected(pipe);
   send(pipe, repeat('a', 200) + "\r\n" + repeat('b', 98));
-  const auto client = reinterpret_cast<HANDLE>(file.host.handle);
+  const auto client =
+      reinterpret_cast<HANDLE>(file.host.handle);  // NOLINT(performance-no-int-to-ptr)
   EXPECT_FALSE(at_end(file));
   EXPECT_EQ(pending_in_pipe(client), 172);
   BoundedLine line{.capacity = 100};
