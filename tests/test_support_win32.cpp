@@ -111,9 +111,18 @@ RunResult run_in_folder(const std::string& program, const std::string& folder,
 
   RunResult result;
   PROCESS_INFORMATION process{};
-  if (CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE,
-                     CREATE_UNICODE_ENVIRONMENT, environment.data(), directory.c_str(), &startup,
-                     &process) != 0) {
+  // Now and then, under load, wine fails to bring a new process up (ERROR_INTERNAL_ERROR)
+  // before any of the program has run: then it is started again.
+  bool started = false;
+  for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+    if (attempt > 0) Sleep(100);
+    std::wstring writable_line = line;  // CreateProcessW may change it
+    started = CreateProcessW(application.c_str(), writable_line.data(), nullptr, nullptr, TRUE,
+                             CREATE_UNICODE_ENVIRONMENT, environment.data(), directory.c_str(),
+                             &startup, &process) != 0;
+    if (!started && GetLastError() != ERROR_INTERNAL_ERROR) break;
+  }
+  if (started) {
     if (WaitForSingleObject(process.hProcess, static_cast<DWORD>(options.timeout_seconds) * 1000) !=
         WAIT_OBJECT_0) {
       ADD_FAILURE() << program << " ran past its " << options.timeout_seconds << " s";
