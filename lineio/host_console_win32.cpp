@@ -33,7 +33,7 @@ BOOL WINAPI on_control(DWORD event) {
   }
 }
 
-// A handle the parent gave that is none, or no longer open.
+// Whether a standard handle from the parent is one, and still open.
 bool is_open(HANDLE handle) {
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
   SetLastError(NO_ERROR);

@@ -94,9 +94,9 @@ int open_file(const char* name, bool writing, HostFile& file) {
   HANDLE handle = CreateFileW(wide.data(), access, sharing, nullptr, disposition,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return last_error(writing);
-  SetLastError(ERROR_SUCCESS);
+  SetLastError(NO_ERROR);
   const DWORD type = GetFileType(handle);
-  if (type == FILE_TYPE_UNKNOWN && GetLastError() != ERROR_SUCCESS) {
+  if (type == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR) {
     return fail_and_close(handle, last_error(writing));
   }
   file.handle = reinterpret_cast<std::intptr_t>(handle);
