@@ -4,11 +4,14 @@
 # Run here: every unit test, the fuzz replays, lineio's file tests on disk files
 # (text_line_file_test.cpp) and on named pipes (text_line_file_win32_test.cpp), and
 # programs_win32_test.cpp: the texts through both programs byte for byte, the sample's round
-# trip, a missing input (002), a folder in place of any file, a read-only output and a file
-# held open without sharing (005), an output that is the input through a hard link (005),
-# arguments, and missing standard handles.
+# trip, a missing input (002), a folder in place of any file and a file held open without
+# sharing (005), a read-only output (005; skipped where the host lets it be written, as wine
+# run by root does), an output that is the input through a hard link (005), arguments, and
+# missing standard handles.
 #
 # Left out here, each for what it needs that Windows or wine lacks:
+#   text_line_file_test's pipe cases and AFullDeviceFailsTheBlockWith101: pipes opened through
+#                   /proc/self/fd, and /dev/full; named pipes stand in for the pipes.
 #   programs_test   FullDisk: /dev/full; OutputPipeThatNobodyReadsAnyMore: a FIFO in the
 #                   folder; the rest runs in programs_win32_test.
 #   safety_test     symbolic links into /proc/self/fd and to /dev/full, a FIFO as the input,
@@ -23,8 +26,8 @@
 #                   can a program be held waiting on a read from q.q.
 #   FuzzReplay.unpack_file  its files are memfd_create files and pipes named in /proc/self/fd;
 #                   the other fuzz replays run.
-#   manpages.cmake  the manual pages and the install tree are the native build's; the ZIP's
-#                   contents are checked by the windows workflow.
+#   manpages.cmake  the manual pages and the install tree are the native build's; CI checks
+#                   the ZIP's contents (.ci/check_windows_zip.sh).
 
 target_sources(lineio_test PRIVATE ${PROJECT_SOURCE_DIR}/lineio/text_line_file_win32_test.cpp)
 
