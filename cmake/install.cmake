@@ -11,6 +11,13 @@
 # /usr/share/doc/pack-unpack/copyright, where Debian keeps it, and it adds the Debian
 # changelog (cmake/debian/changelog, as changelog.gz beside it) and the lintian overrides
 # (cmake/debian/lintian-overrides, as /usr/share/lintian/overrides/pack-unpack).
+#
+# A Windows build installs and packs its own way instead (windows_zip.cmake).
+
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows_zip.cmake)
+  return()
+endif()
 
 include(GNUInstallDirs)
 

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 namespace {
 
 void replay(const std::filesystem::path& path) {
-  std::fprintf(stderr, "Running: %s\n", path.c_str());
+  std::fprintf(stderr, "Running: %s\n", path.string().c_str());
   std::ifstream in(path, std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   // A copy of exactly the input's size, so that the sanitizers see any read past its end.

@@ -1,9 +1,13 @@
 #include "lineio/text_line_file.h"
 
+// Pipes are made and opened by name (/proc/self/fd) on POSIX hosts only; Windows has its own
+// test of the requests on pipes (text_line_file_win32_test.cpp).
+#if !defined(_WIN32)
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 
@@ -43,9 +47,10 @@ class TextLineFileTest : public ::testing::Test {
   // each with its CR LF.
   std::vector<std::string> lines_of(const std::string& bytes, int capacity, bool through_pipe,
                                     bool take = false) {
+    std::string name = path("in");
+#if !defined(_WIN32)
     int ends[2] = {-1, -1};
     std::thread writer;
-    std::string name = path("in");
     if (through_pipe) {
       EXPECT_EQ(pipe(ends), 0);
       name = "/proc/self/fd/" + std::to_string(ends[0]);
@@ -53,9 +58,9 @@ class TextLineFileTest : public ::testing::Test {
         EXPECT_EQ(write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
         ::close(ends[1]);
       });
-    } else {
-      write_file(name, bytes);
     }
+#endif
+    if (!through_pipe) write_file(name, bytes);
     TextLineFile file;
     open_read(file, name.c_str());
     std::vector<std::string> lines;
@@ -98,6 +103,7 @@ class TextLineFileTest : public ::testing::Test {
       EXPECT_EQ(read_file(path("copy")), expected_copy);
     }
     EXPECT_EQ(pending_error, 0);
+#if !defined(_WIN32)
     if (through_pipe) {
       // The reader may stop at a Ctrl-Z before the writer is done.
       std::vector<char> rest(bytes.size() + 1);
@@ -106,6 +112,7 @@ class TextLineFileTest : public ::testing::Test {
       writer.join();
       ::close(ends[0]);
     }
+#endif
     return lines;
   }
 
@@ -183,7 +190,12 @@ TEST_F(TextLineFileTest, ReadLine) {
        {repeat('a', 127), "", "b"}},
       {"CR as the last byte of a bulk load", bulk_edge, 255, bulk_edge_lines},
   };
-  for (const bool through_pipe : {false, true}) {
+#if defined(_WIN32)
+  constexpr bool kSources[] = {false};
+#else
+  constexpr bool kSources[] = {false, true};  // a regular file, a pipe
+#endif
+  for (const bool through_pipe : kSources) {
     for (const bool take : {false, true}) {
       for (const Case& c : cases) {
         EXPECT_EQ(lines_of(c.bytes, c.capacity, through_pipe, take), c.expected)
@@ -296,6 +308,7 @@ TEST_F(TextLineFileTest, CreateWriteEmptiesAnExistingFile) {
   EXPECT_EQ(read_file(path("out")), "");
 }
 
+#if !defined(_WIN32)
 // A pipe shows the requests themselves: what the reader left in it, what the writer put in.
 int pending_in_pipe(int handle) {
   int n = -1;
@@ -397,6 +410,7 @@ TEST_F(TextLineFileTest, ABulkFileGetsItsWholeBlocksBeforeAStopOrAWait) {
   ::close(ends[0]);
   EXPECT_EQ(pending_error, 0);
 }
+#endif  // !defined(_WIN32)
 
 TEST_F(TextLineFileTest, FailuresSetThePendingErrorNumber) {
   write_file(path("plain"), "x");
@@ -488,6 +502,7 @@ TEST_F(TextLineFileTest, NothingHappensWhileAnErrorIsPending) {
   EXPECT_EQ(read_file(path("out")), "");
 }
 
+#if !defined(_WIN32)
 TEST_F(TextLineFileTest, AFullDeviceFailsTheBlockWith101) {
   TextLineFile file;
   create_write(file, "/dev/full");
@@ -500,6 +515,7 @@ TEST_F(TextLineFileTest, AFullDeviceFailsTheBlockWith101) {
   close(file);
   EXPECT_EQ(pending_error, kErrorDiskFull);
 }
+#endif  // !defined(_WIN32)
 
 }  // namespace
 }  // namespace lineio

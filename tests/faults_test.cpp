@@ -382,6 +382,11 @@ class BackgroundRun {
   BackgroundRun(const Program& program, const std::string& folder, int ignored_signal) {
     const std::string out_path = capture_ / "out";
     const std::string err_path = capture_ / "err";
+    std::vector<std::string> words = testing_support::program_command(program.path);
+    std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
     pid_ = fork();
     if (pid_ != 0) return;
     sigset_t none;
@@ -398,7 +403,7 @@ class BackgroundRun {
       _exit(120);
     }
     alarm(30);  // survives the exec
-    execl(program.path, program.path, static_cast<char*>(nullptr));
+    execv(argv[0], argv.data());
     _exit(122);
   }
   // Never leaves the program running.

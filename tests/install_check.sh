@@ -3,12 +3,14 @@
 # programs, their gzip'd manual pages and the two documents, each with its content and
 # mode, and that the installed programs work. Then uninstalls them again from the install
 # manifest (cmake/uninstall.cmake) and checks that nothing is left.
-# Usage: install_check.sh CMAKE BUILD_DIR SOURCE_DIR SCRATCH_FOLDER
+# Usage: install_check.sh CMAKE BUILD_DIR SOURCE_DIR SCRATCH_FOLDER [EMULATOR...]
+# The programs of a cross build run under the emulator's words, if given.
 set -eu
 cmake=$1
 build=$2
 source=$3
 scratch=$4
+shift 4
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -72,10 +74,10 @@ work=$scratch/work
 mkdir -p "$work"
 cd "$work"
 printf 'the cat\r\n' > q.q
-"$prefix/bin/pack" || fail "installed pack exited with $?"
+"$@" "$prefix/bin/pack" || fail "installed pack exited with $?"
 printf '\374\246\141\164\r\n' > expected.w
 cmp -s w.w expected.w || fail "installed pack wrote $(od -An -tx1 w.w)"
-"$prefix/bin/unpack" || fail "installed unpack exited with $?"
+"$@" "$prefix/bin/unpack" || fail "installed unpack exited with $?"
 cmp -s e.e q.q || fail "installed unpack wrote $(od -An -tx1 e.e)"
 
 # The installed programs carry no .comment section (the compilers' version strings).

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <string>
 #include <thread>
@@ -73,7 +74,9 @@ TEST(SafetyTest, AFifoThatIsTheInputIsRefused) {
   std::thread writer([&folder] {
     const int handle = open((folder / "q.q").c_str(), O_WRONLY);
     const std::string text = "the cat\r\n";
-    EXPECT_EQ(write(handle, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    const ssize_t written = write(handle, text.data(), text.size());
+    EXPECT_TRUE(written == static_cast<ssize_t>(text.size()) || (written < 0 && errno == EPIPE))
+        << written;
     close(handle);
   });
   const RunResult result = run_in_folder(kPack.path, folder.path());

@@ -9,11 +9,18 @@
 #include <sstream>
 #include <vector>
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <cstdlib>
+
+#if !defined(_WIN32)
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <cstdlib>
+#endif
+
+#if !defined(PROGRAM_LAUNCHER)
+#error "PROGRAM_LAUNCHER must be defined: empty where the programs start directly"
+#endif
 
 namespace testing_support {
 
@@ -78,11 +85,24 @@ std::string random_text(std::mt19937& rng, int lines, std::string (*random_line)
   return text;
 }
 
+std::vector<std::string> program_command(const std::string& program) {
+  // A list of words, put in by the build: empty, or a launcher and its own arguments.
+  std::vector<std::string> words{PROGRAM_LAUNCHER};
+  words.push_back(program);
+  return words;
+}
+
+#if !defined(_WIN32)
+// Scratch folders and runs of programs on POSIX hosts; test_support_win32.cpp has them for
+// Windows.
+
 std::string make_scratch_folder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "packtest.XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
   return pattern;
 }
+
+#endif  // !defined(_WIN32)
 
 void remove_tree(const std::string& path) {
   std::error_code ignored;
@@ -100,6 +120,7 @@ std::string read_file(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+#if !defined(_WIN32)
 RunResult run_in_folder(const std::string& program, const std::string& folder,
                         const RunOptions& options) {
   const std::string capture = make_scratch_folder();
@@ -112,7 +133,8 @@ RunResult run_in_folder(const std::string& program, const std::string& folder,
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
   std::vector<std::string> words = options.prefix;
-  words.push_back(program);
+  const std::vector<std::string> command = program_command(program);
+  words.insert(words.end(), command.begin(), command.end());
   words.insert(words.end(), options.arguments.begin(), options.arguments.end());
   std::vector<char*> argv;
   argv.reserve(words.size() + 1);
@@ -150,6 +172,7 @@ RunResult run_in_folder(const std::string& program, const std::string& folder,
   remove_tree(capture);
   return result;
 }
+#endif  // !defined(_WIN32)
 
 void expect_report(const RunResult& result, int number, const std::string& source) {
   EXPECT_EQ(result.status, number);

@@ -3,7 +3,9 @@
 #ifndef TESTS_TEST_SUPPORT_H_
 #define TESTS_TEST_SUPPORT_H_
 
+#if !defined(_WIN32)
 #include <sys/resource.h>
+#endif
 
 #include <cstdint>
 #include <random>
@@ -73,13 +75,21 @@ void write_file(const std::string& path, std::string_view bytes);
 // The file's bytes; "<missing>" when it cannot be opened.
 std::string read_file(const std::string& path);
 
+#if defined(_WIN32)
+inline constexpr const char* kNullDevice = "NUL";
+#else
+inline constexpr const char* kNullDevice = "/dev/null";
+#endif
+
 struct RunOptions {
-  std::vector<std::string> prefix;             // words run before the program (setpriv ...)
-  std::vector<std::string> arguments;          // given to the program
-  std::vector<int> closed_handles;             // standard handles the program starts without
+  std::vector<std::string> prefix;     // words run before the program (setpriv ...)
+  std::vector<std::string> arguments;  // given to the program
+  std::vector<int> closed_handles;     // standard handles the program starts without
+#if !defined(_WIN32)
   std::vector<std::pair<int, rlim_t>> limits;  // setrlimit resource and soft limit
-  std::vector<std::string> environment;        // NAME=value, added to this process's own
-  std::string standard_input = "/dev/null";
+#endif
+  std::vector<std::string> environment;  // NAME=value, added to this process's own
+  std::string standard_input = kNullDevice;
   int timeout_seconds = 30;
 };
 
@@ -88,6 +98,10 @@ struct RunResult {
   std::string output;  // standard output
   std::string errors;  // standard error
 };
+
+// The words that start a built program: its path, after the launcher that runs the target's
+// programs on this host where the tests run under an emulator (PROGRAM_LAUNCHER).
+std::vector<std::string> program_command(const std::string& program);
 
 // Runs a program (after the prefix words, if any) in the given folder and waits for it.
 RunResult run_in_folder(const std::string& program, const std::string& folder,

@@ -1,0 +1,249 @@
+// The built programs on Windows, run in scratch folders: the behaviour of the POSIX tests that
+// exists here (a missing input, a folder in place of a file, the sample's round trip, an
+// output that is the input, arguments, missing standard handles), and what only Windows has
+// (read-only files, files that another holds open without sharing). Messages to people end
+// in CR LF here.
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/built_programs.h"
+#include "tests/test_support.h"
+
+namespace testing_support {
+namespace {
+
+const Program* const kPrograms[] = {&kPack, &kUnpack};
+
+std::string input_text(const Program& program) {
+  return &program == &kPack ? "the cat\r\nprogram\r\n"
+                            : "\xFC\xA6"
+                              "at\r\n\xFA\x9C\r\n";
+}
+
+std::wstring wide(const std::string& path) {
+  return {path.begin(), path.end()};
+}
+
+void expect_success(const RunResult& result) {
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, "");
+  EXPECT_EQ(result.errors, "");
+}
+
+TEST(ProgramsWin32Test, TextsGoThroughByteForByte) {
+  struct Case {
+    const char* name;
+    const Program* program;
+    std::string input;
+    std::string output;
+    const char* errors;
+  };
+  const Case cases[] = {
+      {"the road of one file, there", &kPack, input_text(kPack), input_text(kUnpack), ""},
+      {"and back", &kUnpack, input_text(kUnpack), input_text(kPack), ""},
+      {"empty input", &kPack, "", "", ""},
+      // What a C runtime's text mode would change: a lone LF, a CR before an LF, Ctrl-Z.
+      // Capitals hold no phrase.
+      {"lone LF and Ctrl-Z", &kPack,
+       "AB\nCD\r\nEND\r\n\x1a"
+       "AFTER",
+       "AB\nCD\r\nEND\r\n", ""},
+      {"a line past 255", &kPack, repeat('x', 300) + "\r\nz", repeat('x', 255) + "\r\nz\r\n",
+       "pack: 1 line did not fit in 255 bytes and was cut: line 1 of q.q.\r\n"},
+      {"a packed line past 160", &kUnpack, repeat('y', 170) + "\r\nz",
+       repeat('y', 160) + "\r\nz\r\n",
+       "unpack: 1 line did not fit in 160 bytes and was cut: line 1 of w.w.\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder folder;
+    write_file(folder / c.program->input, c.input);
+    write_file(folder / c.program->output, "old");
+    const RunResult result = run_in_folder(c.program->path, folder.path());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.errors, c.errors);
+    EXPECT_EQ(hex(read_file(folder / c.program->output)), hex(c.output));
+  }
+}
+
+TEST(ProgramsWin32Test, RoundTripOfTheSample) {
+  const std::string text = read_file(SAMPLE_TEXT);
+  ASSERT_GT(text.size(), 1000u);
+  ScratchFolder folder;
+  write_file(folder / "q.q", text);
+  expect_success(run_in_folder(kPack.path, folder.path()));
+  EXPECT_LT(read_file(folder / "w.w").size(), text.size() * 3 / 4);
+  expect_success(run_in_folder(kUnpack.path, folder.path()));
+  EXPECT_EQ(read_file(folder / "e.e"), text);
+}
+
+TEST(ProgramsWin32Test, MissingInputStopsBeforeTheOutputIsTouched) {
+  for (const Program* program : kPrograms) {
+    SCOPED_TRACE(program->name);
+    ScratchFolder folder;
+    write_file(folder / program->output, "kept");
+    expect_report(run_in_folder(program->path, folder.path()), 2, program->source);
+    EXPECT_EQ(read_file(folder / program->output), "kept");
+  }
+}
+
+// A folder in place of either file, a file held open by another without sharing, or a
+// read-only output: 5, and the program's other file as it was.
+enum class Obstacle { folder, held, read_only };
+
+struct ObstacleCase {
+  const Program* program;
+  const char* name;
+  Obstacle obstacle;
+};
+
+void expect_refused(const ObstacleCase& c) {
+  SCOPED_TRACE(std::string(c.program->name) + ", " + c.name + " " +
+               (c.obstacle == Obstacle::folder ? "a folder"
+                : c.obstacle == Obstacle::held ? "held open"
+                                               : "read-only"));
+  ScratchFolder folder;
+  const bool is_input = std::string(c.name) == c.program->input;
+  const std::string other = is_input ? c.program->output : c.program->input;
+  const std::string other_bytes = is_input ? "kept" : input_text(*c.program);
+  write_file(folder / other, other_bytes);
+  const std::wstring name = wide(folder / c.name);
+  HANDLE held = INVALID_HANDLE_VALUE;
+  if (c.obstacle == Obstacle::folder) {
+    ASSERT_NE(CreateDirectoryW(name.c_str(), nullptr), 0);
+  } else {
+    write_file(folder / c.name, "old");
+  }
+  if (c.obstacle == Obstacle::read_only) {
+    ASSERT_NE(SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_READONLY), 0);
+  }
+  if (c.obstacle == Obstacle::held) {
+    held = CreateFileW(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  }
+  expect_report(run_in_folder(c.program->path, folder.path()), 5, c.program->source);
+  EXPECT_EQ(read_file(folder / other), other_bytes);
+  if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+  if (c.obstacle != Obstacle::folder) {
+    SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(read_file(folder / c.name), "old");
+  }
+}
+
+TEST(ProgramsWin32Test, FilesThatCannotBeUsed) {
+  const ObstacleCase cases[] = {
+      {&kPack, "q.q", Obstacle::folder},   {&kPack, "w.w", Obstacle::folder},
+      {&kUnpack, "w.w", Obstacle::folder}, {&kUnpack, "e.e", Obstacle::folder},
+      {&kPack, "q.q", Obstacle::held},     {&kPack, "w.w", Obstacle::held},
+  };
+  for (const ObstacleCase& c : cases) expect_refused(c);
+}
+
+// Where the host keeps a read-only file from being written: wine lets the superuser write it,
+// as Linux does.
+TEST(ProgramsWin32Test, ReadOnlyOutput) {
+  ScratchFolder folder;
+  const std::wstring probe = wide(folder / "probe");
+  write_file(folder / "probe", "");
+  ASSERT_NE(SetFileAttributesW(probe.c_str(), FILE_ATTRIBUTE_READONLY), 0);
+  HANDLE opened = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  SetFileAttributesW(probe.c_str(), FILE_ATTRIBUTE_NORMAL);
+  if (opened != INVALID_HANDLE_VALUE) {
+    CloseHandle(opened);
+    GTEST_SKIP() << "this host lets a read-only file be written (wine run by root)";
+  }
+  for (const Program* program : kPrograms) {
+    expect_refused({program, program->output, Obstacle::read_only});
+  }
+}
+
+// The input by another name, a hard link: refused before anything is emptied.
+TEST(ProgramsWin32Test, AnOutputThatIsTheInputIsRefused) {
+  for (const Program* program : kPrograms) {
+    SCOPED_TRACE(program->name);
+    ScratchFolder folder;
+    write_file(folder / program->input, input_text(*program));
+    ASSERT_NE(CreateHardLinkW(wide(folder / program->output).c_str(),
+                              wide(folder / program->input).c_str(), nullptr),
+              0);
+    expect_report(run_in_folder(program->path, folder.path()), 5, program->source);
+    EXPECT_EQ(read_file(folder / program->input), input_text(*program));
+  }
+}
+
+TEST(ProgramsWin32Test, Arguments) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    const char* output_start;  // %s stands for the program's name
+    const char* errors;
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, "Usage: %s\r\n", ""},
+      {{"--version"}, 0, "%s " PACK_VERSION "\r\n", ""},
+      {{"notes.txt"}, 1, "", "%s: unknown argument 'notes.txt'; see '%s --help'\r\n"},
+      {{""}, 1, "", "%s: unknown argument ''; see '%s --help'\r\n"},
+      {{"a \"quoted\" word"},
+       1,
+       "",
+       "%s: unknown argument 'a \"quoted\" word'; see '%s --help'\r\n"},
+  };
+  const auto with_name = [](const char* format, const char* name) {
+    char text[256];
+    std::snprintf(text, sizeof text, format, name, name);
+    return std::string(text);
+  };
+  for (const Program* program : kPrograms) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(program->name) + " " + c.arguments.front());
+      ScratchFolder folder;
+      write_file(folder / program->input, input_text(*program));
+      write_file(folder / program->output, "old");
+      RunOptions options;
+      options.arguments = c.arguments;
+      const RunResult result = run_in_folder(program->path, folder.path(), options);
+      EXPECT_EQ(result.status, c.status);
+      const std::string start = with_name(c.output_start, program->name);
+      EXPECT_EQ(result.output.substr(0, start.size()), start) << result.output;
+      if (start.empty()) {
+        EXPECT_EQ(result.output, "");
+      }
+      EXPECT_EQ(result.errors, with_name(c.errors, program->name));
+      EXPECT_EQ(read_file(folder / program->output), "old");
+    }
+  }
+}
+
+// Without standard handles, a program works as with them, and a report goes nowhere.
+TEST(ProgramsWin32Test, MissingStandardHandles) {
+  const std::vector<int> missing_sets[] = {{1}, {0, 1, 2}};
+  for (const std::vector<int>& missing : missing_sets) {
+    SCOPED_TRACE(testing::Message() << missing.size() << " missing");
+    RunOptions options;
+    options.closed_handles = missing;
+    ScratchFolder folder;
+    EXPECT_EQ(run_in_folder(kPack.path, folder.path(), options).status, 2);
+    write_file(folder / "q.q", "the cat\r\n" + repeat('x', 300) + "\r\n");
+    const RunResult result = run_in_folder(kPack.path, folder.path(), options);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, "");
+    if (missing.size() == 1) {
+      EXPECT_EQ(result.errors,
+                "pack: 1 line did not fit in 255 bytes and was cut: line 2 of q.q.\r\n");
+    }
+    EXPECT_EQ(hex(read_file(folder / "w.w")), hex(std::string("\xFC\xA6"
+                                                              "at\r\n") +
+                                                  repeat('x', 255) + "\r\n"));
+  }
+}
+
+}  // namespace
+}  // namespace testing_support
