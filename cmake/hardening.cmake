@@ -11,7 +11,10 @@
 #
 # The sanitizer and fuzz builds (RelWithDebInfo) are left as they are: AddressSanitizer
 # does not support _FORTIFY_SOURCE, whose checked functions would hide accesses from it.
-# A flag the compiler or linker does not know for its target is left out, with a note.
+# A flag the compiler or linker does not know for its target is left out, with a note. The
+# Windows build is left as it is too: these are the flags of ELF programs, MinGW-w64's g++ 12
+# fails on -fstack-clash-protection with its exception tables, and its linker makes
+# programs with a random base and no executable data by default.
 # pack_install_without_comment() takes the .comment section, the compilers' version
 # strings, out of the installed programs.
 #
@@ -29,7 +32,7 @@ option(PACK_HARDENING "Build the Release configuration with Debian's hardening f
 check_pie_supported(LANGUAGES CXX)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 
-if(PACK_HARDENING)
+if(PACK_HARDENING AND NOT WIN32)
   set(pack_hardening_flags)
   # Flags given by the user (say, those of dpkg-buildflags) decide the fortify level.
   if(NOT "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_RELEASE}" MATCHES "_FORTIFY_SOURCE")

@@ -1,8 +1,8 @@
-// Text line files over pipes on Windows: a pipe is no disk file, so it sees requests of 128
-// bytes, and a file written in bulk gets its whole blocks before a read from a pipe, which may
-// wait. The pipes are named pipes, which the line files open by name at their client end
-// while the test holds the server end; a pipe shows the requests themselves, in what the
-// reader left in it and what the writer put in.
+// Text line files over pipes on Windows: a pipe is read and written in bulk, as a disk file
+// is, a read taking what the pipe holds, and a file written in bulk gets its whole blocks
+// before a read from a pipe, which may wait. The pipes are named pipes, which the line files open
+// by name at their client end while the test holds the server end; a pipe shows the requests
+// themselves, in what the reader left in it and what the writer put in.
 
 #include <windows.h>
 
@@ -66,21 +66,20 @@ class TextLineFileWin32Test : public ::testing::Test {
   testing_support::ScratchFolder folder_;
 };
 
-TEST_F(TextLineFileWin32Test, ReadRequestsAskForAtMost128Bytes) {
+TEST_F(TextLineFileWin32Test, AReadTakesWhatThePipeHolds) {
   const NamedPipe pipe = make_pipe(true);
   TextLineFile file;
   open_read(file, pipe.name.c_str());
   ASSERT_EQ(pending_error, 0);
-  EXPECT_FALSE(file.host.regular);
+  EXPECT_TRUE(file.host.pipe);
   expect_connected(pipe);
   send(pipe, repeat('a', 200) + "\r\n" + repeat('b', 98));
   const auto client =
       reinterpret_cast<HANDLE>(file.host.handle);  // NOLINT(performance-no-int-to-ptr)
   EXPECT_FALSE(at_end(file));
-  EXPECT_EQ(pending_in_pipe(client), 172);
+  EXPECT_EQ(pending_in_pipe(client), 0);
   BoundedLine line{.capacity = 100};
-  read_line(file, line);  // stops after 100 bytes, skips to the line end
-  EXPECT_EQ(pending_in_pipe(client), 44);
+  read_line(file, line);     // stops after 100 bytes, skips to the line end
   CloseHandle(pipe.server);  // the end of the pipe, once its bytes are read
   read_line(file, line);
   EXPECT_EQ(bytes_of(line), repeat('b', 98));
@@ -89,18 +88,18 @@ TEST_F(TextLineFileWin32Test, ReadRequestsAskForAtMost128Bytes) {
   EXPECT_EQ(pending_error, 0);
 }
 
-TEST_F(TextLineFileWin32Test, WritesGoOutIn128ByteBlocksAndTheRestAtClose) {
+TEST_F(TextLineFileWin32Test, WritesToAPipeGoOutInBulk) {
   const NamedPipe pipe = make_pipe(false);
   TextLineFile file;
   create_write(file, pipe.name.c_str());
   ASSERT_EQ(pending_error, 0);
-  EXPECT_FALSE(file.host.regular);
+  EXPECT_TRUE(file.host.pipe);
   expect_connected(pipe);
   write_line(file, line_of(repeat('a', 100)));
-  EXPECT_EQ(pending_in_pipe(pipe.server), 0);
   write_line(file, line_of(repeat('b', 100)));
-  EXPECT_EQ(pending_in_pipe(pipe.server), 128);
   write_line(file, line_of(repeat('c', 60)));
+  EXPECT_EQ(pending_in_pipe(pipe.server), 0);
+  write_whole_blocks();
   EXPECT_EQ(pending_in_pipe(pipe.server), 256);
   close(file);
   EXPECT_EQ(pending_in_pipe(pipe.server), 266);

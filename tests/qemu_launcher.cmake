@@ -11,8 +11,9 @@ add_custom_command(OUTPUT ${launcher}
   DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/qemu_launcher.cpp
   COMMENT "Building the qemu launcher for this host"
   VERBATIM)
-add_custom_target(qemu_launcher ALL DEPENDS ${launcher})
-add_dependencies(test_support qemu_launcher)
+# The target is named apart from the file: Ninja names a folder's targets as paths too.
+add_custom_target(build_qemu_launcher ALL DEPENDS ${launcher})
+add_dependencies(test_support build_qemu_launcher)
 
 # As the words of a C++ initializer list of strings.
 set(pack_program_launcher "\"${launcher}\",\"${PACK_QEMU}\",\"${PACK_TARGET_ROOT}\"")

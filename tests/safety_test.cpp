@@ -103,7 +103,8 @@ TEST(SafetyTest, StreamingThroughTheStandardHandles) {
     ASSERT_EQ(symlink("/dev/stdin", (streaming / c.program->input).c_str()), 0);
     ASSERT_EQ(symlink("/dev/stdout", (streaming / c.program->output).c_str()), 0);
     RunOptions options;
-    options.prefix = {"/bin/sh", "-c", "cat input | \"$0\" | cat"};
+    // The program's own words: a launcher and its arguments, where the build has one.
+    options.prefix = {"/bin/sh", "-c", "cat input | \"$0\" \"$@\" | cat"};
     const RunResult result = run_in_folder(c.program->path, streaming.path(), options);
     EXPECT_EQ(result.status, 0);
     EXPECT_TRUE(result.output == c.output) << result.output.size() << " bytes";
