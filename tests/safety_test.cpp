@@ -104,7 +104,7 @@ TEST(SafetyTest, StreamingThroughTheStandardHandles) {
     ASSERT_EQ(symlink("/dev/stdout", (streaming / c.program->output).c_str()), 0);
     RunOptions options;
     // The program's own words: a launcher and its arguments, where the build has one.
-    options.prefix = {"/bin/sh", "-c", "cat input | \"$0\" \"$@\" | cat"};
+    options.prefix = {"/bin/sh", "-c", R"(cat input | "$0" "$@" | cat)"};
     const RunResult result = run_in_folder(c.program->path, streaming.path(), options);
     EXPECT_EQ(result.status, 0);
     EXPECT_TRUE(result.output == c.output) << result.output.size() << " bytes";
