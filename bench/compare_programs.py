@@ -49,7 +49,9 @@ def run(argv, cwd, stdout=None, remove=()):
     out = open(stdout, "wb") if stdout else subprocess.DEVNULL
     try:
         start = time.perf_counter()
-        rc = subprocess.call(wrapped, cwd=cwd, stdin=subprocess.DEVNULL, stdout=out)
+        # The programs' notices of cut lines are not part of the table.
+        rc = subprocess.call(wrapped, cwd=cwd, stdin=subprocess.DEVNULL, stdout=out,
+                             stderr=subprocess.DEVNULL)
         wall = time.perf_counter() - start
     finally:
         if stdout:
