@@ -92,11 +92,12 @@ bool restore_stretch(const std::uint8_t* bytes, int rest, const CodeMarks& marks
   if (room_size - n < kLineCapacity + 2) return false;
   for (int w = 0; w < marks.words; ++w) {
     const auto word = static_cast<std::size_t>(w);
-    for (std::uint64_t bits = marks.code[word] | marks.cr[word]; bits != 0; bits &= bits - 1) {
-      const int p = w * 64 + std::countr_zero(bits);
+    const std::uint64_t crs = marks.cr[word];
+    for (std::uint64_t bits = marks.code[word] | crs; bits != 0; bits &= bits - 1) {
+      const int bit = std::countr_zero(bits);
+      const int p = w * 64 + bit;
       if (p < i) continue;  // the second byte of a doubled code byte
-      const std::uint8_t b = bytes[p];
-      if (b == lineio::kCarriageReturn) {
+      if ((crs >> bit & 1) != 0) {
         // As split_line would find the line: shorter than the capacity, with the byte after
         // its CR in the text.
         const int length = p - start;
@@ -125,6 +126,7 @@ bool restore_stretch(const std::uint8_t* bytes, int rest, const CodeMarks& marks
       if (six_passes) continue;
       lineio::copy_run(room + n, bytes + i, p - i);
       n += p - i;
+      const std::uint8_t b = bytes[p];
       const std::uint8_t next = bytes[p + 1];
       if (next == b) {
         room[n++] = b;  // a doubled code byte
