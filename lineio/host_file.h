@@ -37,7 +37,8 @@ struct HostFile {
 int host_open_read(const char* name, HostFile& file);
 
 // Creates the file, or empties an existing one. With an input: an output that is the input
-// itself, by any name or link, is refused with 5 before anything is emptied, and a new file
+// itself, by any name or link, is refused with 5 before anything is emptied (a regular file
+// or a pipe; a device may be both), and a new file
 // is made no more open than a regular input (its permission bits and owner read and write,
 // within 0666, less the umask). An existing file keeps its mode and owner.
 int host_create_write(const char* name, const HostFile* input, HostFile& file);

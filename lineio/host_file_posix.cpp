@@ -96,7 +96,10 @@ int host_create_write(const char* name, const HostFile* input, HostFile& file) {
   const int error = open_file(name, O_WRONLY | O_CREAT, mode, opened);
   if (error != 0) return error;
   const auto handle = static_cast<int>(opened.handle);
-  if (input != nullptr && opened.volume == input->volume && opened.index == input->index) {
+  // A file would be emptied, and a pipe would feed itself; a device such as /dev/null or a
+  // terminal is no harm as both.
+  if (input != nullptr && (opened.regular || opened.pipe) && opened.volume == input->volume &&
+      opened.index == input->index) {
     return fail_and_close(handle, kErrorAccessDenied);
   }
   // Only a regular file holds anything to empty; a device or pipe is written as it is.

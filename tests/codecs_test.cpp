@@ -27,9 +27,10 @@ std::string random_pack_line(std::mt19937& rng) {
       rng, std::uniform_int_distribution<int>(0, 9)(rng) == 0 ? 300 : 90);
 }
 
+// Now and then a line far past the capacity, which a text method must stop before.
 std::string random_unpack_line(std::mt19937& rng) {
-  return testing_support::random_packed_line(
-      rng, std::uniform_int_distribution<int>(0, 9)(rng) == 0 ? 200 : 70);
+  const int pick = std::uniform_int_distribution<int>(0, 19)(rng);
+  return testing_support::random_packed_line(rng, pick == 0 ? 2500 : pick < 3 ? 200 : 70);
 }
 
 struct Method {
@@ -84,6 +85,22 @@ TEST(Codecs, TellWhetherTheyCutTheLine) {
     for (const Method& method : kMethods) {
       EXPECT_EQ(turned_and_cut(c.bytes, c.codec->capacity, c.codec->*method.method).second, c.cut)
           << c.codec->name << ", " << method.name << ": " << hex(c.bytes);
+    }
+  }
+}
+
+// A line far past the capacity, with code bytes that are neither pairs nor at its end, must
+// stop a text method before it, and nothing may be written past the least room meanwhile.
+TEST(Codecs, TextMethodStopsBeforeALineTooLong) {
+  std::string long_line;
+  while (long_line.size() < 2100) {
+    long_line += repeat('a', 47);
+    long_line += "\xF9\xFB\xFB";
+  }
+  const std::string text = "short\r\n" + long_line + "\r\nafter\r\n";
+  for (const Codec* codec : kCodecs) {
+    for (const int room : {codec->capacity + 2, 1000, 20000}) {
+      EXPECT_EQ(check_text(*codec, text, room), "") << codec->name << ", room " << room;
     }
   }
 }

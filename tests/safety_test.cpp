@@ -66,6 +66,20 @@ TEST(SafetyTest, AnOutputThatIsTheInputIsRefused) {
   }
 }
 
+// Nothing is emptied or fed back through a device, so it may stand for both files.
+TEST(SafetyTest, ADeviceMayBeBothInputAndOutput) {
+  for (const Program* program : kPrograms) {
+    SCOPED_TRACE(program->name);
+    ScratchFolder folder;
+    ASSERT_EQ(symlink("/dev/null", (folder / program->input).c_str()), 0);
+    ASSERT_EQ(symlink("/dev/null", (folder / program->output).c_str()), 0);
+    const RunResult result = run_in_folder(program->path, folder.path());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.errors, "");
+  }
+}
+
 TEST(SafetyTest, AFifoThatIsTheInputIsRefused) {
   std::signal(SIGPIPE, SIG_IGN);  // the writer may find the program gone
   ScratchFolder folder;

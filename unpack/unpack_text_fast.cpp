@@ -124,6 +124,8 @@ bool restore_stretch(const std::uint8_t* bytes, int rest, const CodeMarks& marks
         continue;
       }
       if (six_passes) continue;
+      // A line that reaches the capacity is not taken: stop before it writes past its room.
+      if (p - start >= kLineCapacity) return false;
       lineio::copy_run(room + n, bytes + i, p - i);
       n += p - i;
       const std::uint8_t b = bytes[p];
