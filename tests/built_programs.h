@@ -8,6 +8,8 @@
 #error "PACK_PROGRAM and UNPACK_PROGRAM must name the built programs"
 #endif
 
+#include <string>
+
 namespace testing_support {
 
 struct Program {
@@ -20,6 +22,14 @@ struct Program {
 
 inline const Program kPack{"pack", PACK_PROGRAM, "pack/pack_main.cpp", "q.q", "w.w"};
 inline const Program kUnpack{"unpack", UNPACK_PROGRAM, "unpack/unpack_main.cpp", "w.w", "e.e"};
+inline const Program* const kPrograms[] = {&kPack, &kUnpack};
+
+// A short input of each program: two lines of text, or their packed form.
+inline std::string input_text(const Program& program) {
+  return &program == &kPack ? "the cat\r\nprogram\r\n"
+                            : "\xFC\xA6"
+                              "at\r\n\xFA\x9C\r\n";
+}
 
 }  // namespace testing_support
 

@@ -11,19 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/argument_cases.h"
 #include "tests/built_programs.h"
 #include "tests/test_support.h"
 
 namespace testing_support {
 namespace {
-
-const Program* const kPrograms[] = {&kPack, &kUnpack};
-
-std::string input_text(const Program& program) {
-  return &program == &kPack ? "the cat\r\nprogram\r\n"
-                            : "\xFC\xA6"
-                              "at\r\n\xFA\x9C\r\n";
-}
 
 std::wstring wide(const std::string& path) {
   return {path.begin(), path.end()};
@@ -180,45 +173,8 @@ TEST(ProgramsWin32Test, AnOutputThatIsTheInputIsRefused) {
 }
 
 TEST(ProgramsWin32Test, Arguments) {
-  struct Case {
-    std::vector<std::string> arguments;
-    int status;
-    const char* output_start;  // %s stands for the program's name
-    const char* errors;
-  };
-  const Case cases[] = {
-      {{"--help"}, 0, "Usage: %s\r\n", ""},
-      {{"--version"}, 0, "%s " PACK_VERSION "\r\n", ""},
-      {{"notes.txt"}, 1, "", "%s: unknown argument 'notes.txt'; see '%s --help'\r\n"},
-      {{""}, 1, "", "%s: unknown argument ''; see '%s --help'\r\n"},
-      {{"a \"quoted\" word"},
-       1,
-       "",
-       "%s: unknown argument 'a \"quoted\" word'; see '%s --help'\r\n"},
-  };
-  const auto with_name = [](const char* format, const char* name) {
-    char text[256];
-    std::snprintf(text, sizeof text, format, name, name);
-    return std::string(text);
-  };
   for (const Program* program : kPrograms) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(program->name) + " " + c.arguments.front());
-      ScratchFolder folder;
-      write_file(folder / program->input, input_text(*program));
-      write_file(folder / program->output, "old");
-      RunOptions options;
-      options.arguments = c.arguments;
-      const RunResult result = run_in_folder(program->path, folder.path(), options);
-      EXPECT_EQ(result.status, c.status);
-      const std::string start = with_name(c.output_start, program->name);
-      EXPECT_EQ(result.output.substr(0, start.size()), start) << result.output;
-      if (start.empty()) {
-        EXPECT_EQ(result.output, "");
-      }
-      EXPECT_EQ(result.errors, with_name(c.errors, program->name));
-      EXPECT_EQ(read_file(folder / program->output), "old");
-    }
+    for (const ArgumentCase& c : kArgumentCases) expect_argument_answer(*program, c, true);
   }
 }
 

@@ -14,19 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/argument_cases.h"
 #include "tests/built_programs.h"
 #include "tests/test_support.h"
 
 namespace testing_support {
 namespace {
-
-const Program* const kPrograms[] = {&kPack, &kUnpack};
-
-std::string input_text(const Program& program) {
-  return &program == &kPack ? "the cat\r\nprogram\r\n"
-                            : "\xFC\xA6"
-                              "at\r\n\xFA\x9C\r\n";
-}
 
 // Each way of naming the input again: the output must be refused before anything is emptied.
 TEST(SafetyTest, AnOutputThatIsTheInputIsRefused) {
@@ -166,54 +159,9 @@ TEST(SafetyTest, ModeOfTheOutput) {
 // Arguments are answered before any file is opened: the files stay as they were, and no
 // output is made where there was none.
 TEST(SafetyTest, ArgumentsTouchNoFile) {
-  // %s stands for the program's name.
-  struct Case {
-    std::vector<std::string> arguments;
-    int status;
-    const char* output_start;
-    const char* errors;
-  };
-  const Case cases[] = {
-      {{"--help"}, 0, "Usage: %s\n", ""},
-      {{"--version"}, 0, "%s " PACK_VERSION "\n", ""},
-      {{"notes.txt"}, 1, "", "%s: unknown argument 'notes.txt'; see '%s --help'\n"},
-      {{"-h"}, 1, "", "%s: unknown argument '-h'; see '%s --help'\n"},
-      {{""}, 1, "", "%s: unknown argument ''; see '%s --help'\n"},
-      {{"--help", "notes.txt"}, 1, "", "%s: unknown argument 'notes.txt'; see '%s --help'\n"},
-      {{"--version", "--help"}, 1, "", "%s: unknown argument '--help'; see '%s --help'\n"},
-  };
-  const auto with_name = [](const char* format, const char* name) {
-    char text[256];
-    std::snprintf(text, sizeof text, format, name, name);
-    return std::string(text);
-  };
   for (const Program* program : kPrograms) {
-    for (const Case& c : cases) {
-      for (const bool with_files : {true, false}) {
-        SCOPED_TRACE(testing::Message() << program->name << " " << c.arguments.front()
-                                        << (with_files ? ", with files" : ", no files"));
-        ScratchFolder folder;
-        if (with_files) {
-          write_file(folder / program->input, input_text(*program));
-          write_file(folder / program->output, "old");
-        }
-        RunOptions options;
-        options.arguments = c.arguments;
-        const RunResult result = run_in_folder(program->path, folder.path(), options);
-        EXPECT_EQ(result.status, c.status);
-        const std::string start = with_name(c.output_start, program->name);
-        EXPECT_EQ(result.output.substr(0, start.size()), start) << result.output;
-        if (start.empty()) {
-          EXPECT_EQ(result.output, "");
-        }
-        EXPECT_EQ(result.errors, with_name(c.errors, program->name));
-        if (with_files) {
-          EXPECT_EQ(read_file(folder / program->input), input_text(*program));
-          EXPECT_EQ(read_file(folder / program->output), "old");
-        } else {
-          EXPECT_EQ(read_file(folder / program->output), "<missing>");
-        }
-      }
+    for (const ArgumentCase& c : kArgumentCases) {
+      for (const bool with_files : {true, false}) expect_argument_answer(*program, c, with_files);
     }
   }
 }
