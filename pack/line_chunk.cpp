@@ -16,6 +16,7 @@ int find_lines(const std::uint8_t* bytes, int rest, int room_size, Chunk& chunk)
   lineio::LineWalk walk;
   lineio::start_walk(marks, walk);
   chunk.count = 0;
+  chunk.as_is = true;
   int most = 0;
   int start = 0;
   int length = 0;
@@ -27,6 +28,7 @@ int find_lines(const std::uint8_t* bytes, int rest, int room_size, Chunk& chunk)
         marks.any_high && lineio::marked_high(marks, start, start + length) &&
         std::any_of(bytes + start, bytes + start + length, dictionary::is_code_byte);
     chunk.lines[static_cast<std::size_t>(chunk.count++)] = {start, length, code_bytes};
+    chunk.as_is = chunk.as_is && !code_bytes && walk.next == start + length + 2;
     most += (code_bytes ? kLineCapacity : length) + 2;
   }
   return walk.next;

@@ -17,6 +17,9 @@ namespace pack {
 
 inline constexpr int kChunkBytes = 2048;  // a chunk ends with the line that reaches this
 inline constexpr int kChunkLines = 128;
+// The most bytes a chunk's lines and line ends take: a line that starts just before
+// kChunkBytes, of the longest length, and a CR LF.
+inline constexpr int kChunkSpan = kChunkBytes + kLineCapacity + 2;
 
 struct ChunkLine {
   int start;  // in the chunk
@@ -27,7 +30,10 @@ struct ChunkLine {
 struct Chunk {
   std::array<ChunkLine, kChunkLines> lines;
   int count = 0;
-  Notes<kChunkBytes + kLineCapacity + 2> notes;
+  // Every line ends in CR LF and has no code byte: the packed chunk is its text with the
+  // phrases replaced, line ends and all.
+  bool as_is = false;
+  Notes<kChunkSpan> notes;
 };
 
 // Puts into the chunk the lines at the start of the rest bytes of text, as lineio::split_line

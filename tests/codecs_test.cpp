@@ -132,6 +132,29 @@ TEST(Codecs, TextMethodGoesByLinesOnRandomTexts) {
   }
 }
 
+// The packer chooses phrases for many lines at once, 64 positions to a word: phrases, their
+// overlaps and long runs of rivals are put across every word edge, by a first line of each
+// length from 0 to 63, with both line ends, against the literal method.
+TEST(Codecs, PackTextAgreesAcrossWordEdges) {
+  const std::string lines[] = {
+      "the international information of the representation and the configuration",
+      "================================================================",
+      "-- the the the the ------------ ........ ===== there thereafter",
+      "abcdefghijklmnopqrstuvwxyz" + repeat("tion", 40),
+      "and here is the problem with the interrupt handlers: the the interrupted",
+  };
+  for (int shift = 0; shift < 64; ++shift) {
+    for (const char* line_end : {"\r\n", "\r"}) {
+      std::string text = std::string(static_cast<std::size_t>(shift), 'x') + line_end;
+      for (int copy = 0; copy < 6; ++copy) {
+        for (const std::string& line : lines) text += line + line_end;
+      }
+      EXPECT_EQ(check_text(kPackCodec, text, 20000), "")
+          << "first line of " << shift << ", " << (line_end[1] == 0 ? "CR" : "CR LF");
+    }
+  }
+}
+
 // As the programs run a line: pack it, read the packed line with unpack's capacity, restore
 // it. Without a cut told on the way, the line must come back; a line of n bytes with k code
 // bytes and n + k <= 160 must never be cut.

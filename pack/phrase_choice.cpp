@@ -1,0 +1,248 @@
+#include "pack/phrase_choice.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "pack/phrase_automaton.h"
+
+namespace pack {
+
+namespace {
+
+using dictionary::kLongestPhrase;
+using dictionary::kTableCount;
+using Word = std::uint64_t;
+
+// A word of a set shifted k positions up or down (k from 1 to 63), with the bits that cross
+// from the word before or after it.
+constexpr Word up(Word word, Word before, int k) {
+  return word << k | before >> (64 - k);
+}
+constexpr Word down(Word word, Word after, int k) {
+  return word >> k | after << (64 - k);
+}
+
+// A word and its neighbour, for reaches in steps that double. A reach of at most 7 takes only
+// the neighbour's 7 bits next to the word, and those never need the neighbour's own
+// neighbour: the neighbour is spread as if it had none.
+struct Pair {
+  Word word;
+  Word next_to;
+};
+
+// Positions p for which one of p - M ... p is in the set (reach_up) or one of p ... p + M
+// (reach_down).
+template <int M>
+[[gnu::always_inline]] inline Pair reach_up(Pair a) {
+  if constexpr (M > 0) {
+    constexpr int kHalf = M / 2;
+    constexpr int kStep = M - kHalf;
+    a = reach_up<kHalf>(a);
+    a = {a.word | up(a.word, a.next_to, kStep), a.next_to | a.next_to << kStep};
+  }
+  return a;
+}
+
+template <int M>
+[[gnu::always_inline]] inline Pair reach_down(Pair a) {
+  if constexpr (M > 0) {
+    constexpr int kHalf = M / 2;
+    constexpr int kStep = M - kHalf;
+    a = reach_down<kHalf>(a);
+    a = {a.word | down(a.word, a.next_to, kStep), a.next_to | a.next_to >> kStep};
+  }
+  return a;
+}
+
+// Adds the phrase of table T that ends at position e.
+template <int T>
+void add_one(int e, PhraseChoice& choice) {
+  constexpr int kLength = kLongestPhrase - T;
+  const int s = e - kLength + 1;
+  choice.lasts[static_cast<std::size_t>(e / 64) + 1] |= Word{1} << (e % 64);
+  choice.starts[static_cast<std::size_t>(s / 64) + 1] |= Word{1} << (s % 64);
+}
+
+// Settles the rivals of table T: clusters of free occurrences that overlap one another, in
+// the contest from the left. Each is taken in the order of phrase number, then from the left,
+// unless it overlaps one taken before it; only members of its cluster can, since free
+// occurrences overlap no phrase of a longer table.
+template <int T>
+void settle(int count, PhraseChoice& choice) {
+  constexpr int kLength = kLongestPhrase - T;
+  auto* contest = choice.contest.data();
+  const auto end_of = [](std::uint32_t key) { return static_cast<int>(key & 0xFFFF); };
+  for (int i = 0; i < count;) {
+    int j = i + 1;
+    while (j < count && end_of(contest[j]) - end_of(contest[j - 1]) < kLength) ++j;
+    if (j - i == 2) {
+      // The commonest case: the first of two wins, and the other overlaps it.
+      add_one<T>(end_of(std::min(contest[i], contest[i + 1])), choice);
+    } else {
+      // The bytes taken so far, from the first byte of the cluster's first occurrence: a
+      // cluster lies within one line.
+      const int base = end_of(contest[i]) - kLength + 1;
+      std::sort(contest + i, contest + j);
+      std::array<Word, (kLineCapacity + 63) / 64 + 1> taken{};
+      for (int k = i; k < j; ++k) {
+        const int from = end_of(contest[k]) - kLength + 1 - base;
+        const Word run = (taken[static_cast<std::size_t>(from / 64)] >> (from % 64) |
+                          taken[static_cast<std::size_t>(from / 64) + 1] << 1 << (63 - from % 64)) &
+                         ((Word{1} << kLength) - 1);
+        if (run != 0) continue;
+        taken[static_cast<std::size_t>(from / 64)] |= ((Word{1} << kLength) - 1) << (from % 64);
+        taken[static_cast<std::size_t>(from / 64) + 1] |=
+            ((Word{1} << kLength) - 1) >> 1 >> (63 - from % 64);
+        add_one<T>(end_of(contest[k]), choice);
+      }
+    }
+    i = j;
+  }
+}
+
+// Chooses the occurrences of table T, given the phrases of longer tables already chosen.
+template <int T>
+void choose(const std::uint16_t* state_at, PhraseChoice& choice) {
+  constexpr int kLength = kLongestPhrase - T;
+  const int words = choice.words;
+  auto& ends = choice.ends[T];
+  auto& starts = choice.starts;
+  auto& lasts = choice.lasts;
+  auto& free = choice.free;
+
+  // An occurrence ending at e is free unless one of e - kLength + 1 ... e is taken: unless e
+  // lies from a chosen first byte to kLength - 1 past its last. The chosen phrases do not
+  // overlap, so the bytes they take are the sum over them of 2^(last + 1) - 2^first, and the
+  // stretches after them, each longer than kLength, of 2^(last + kLength) - 2^(last + 1).
+  // A word of either difference borrows from the next only where a phrase or a stretch
+  // reaches its first position from the word before, which that word shows: the last
+  // position of the word before is taken (its top first byte lies above its top last byte,
+  // or its top position is a last byte), or one of its last bytes lies within kLength of its
+  // end without being its top position. So each word is worked on its own, and one without
+  // ends is passed over.
+  for (int w = 1; w <= words; ++w) {
+    const Word e = ends[w];
+    if (T == 0 || e == 0) {
+      free[w] = e;
+      continue;
+    }
+    const Word after_lasts = up(lasts[w], lasts[w - 1], 1);
+    const Word before_starts = starts[w - 1];
+    const Word before_lasts = lasts[w - 1];
+    const Word taken = after_lasts - starts[w] -
+                       (static_cast<Word>(before_starts > before_lasts) | before_lasts >> 63);
+    constexpr Word kCrossing = (Word{1} << (kLength - 1)) - 1;
+    const Word after = up(lasts[w], before_lasts, kLength) - after_lasts -
+                       static_cast<Word>((before_lasts >> (64 - kLength) & kCrossing) != 0);
+    free[w] = e & ~(taken | after);
+  }
+
+  // A free occurrence that overlaps no other free one of its table is chosen whatever the
+  // order; the others, with another within kLength - 1 on either side, go to the contest.
+  int count = 0;
+  for (int w = 1; w <= words; ++w) {
+    const Word f = free[w];
+    if (f == 0) continue;
+    const Word later =
+        reach_down<kLength - 2>(Pair{down(f, free[w + 1], 1), free[w + 1] >> 1}).word;
+    const Word earlier = reach_up<kLength - 2>(Pair{up(f, free[w - 1], 1), free[w - 1] << 1}).word;
+    const Word rivals = f & (later | earlier);
+    const Word alone = f & ~rivals;
+    lasts[w] |= alone;
+    starts[w] |= alone >> (kLength - 1);
+    starts[w - 1] |= alone << (64 - (kLength - 1));
+    for (Word bits = rivals; bits != 0; bits &= bits - 1) {
+      const int e = (w - 1) * 64 + std::countr_zero(bits);
+      choice.contest[static_cast<std::size_t>(count++)] =
+          static_cast<std::uint32_t>(number_at(state_at[e], T)) << 16 |
+          static_cast<std::uint32_t>(e);
+    }
+  }
+  if (count != 0) settle<T>(count, choice);
+}
+
+template <int... T>
+void choose_all(const std::uint16_t* state_at, PhraseChoice& choice,
+                std::integer_sequence<int, T...> /*tables*/) {
+  (choose<T>(state_at, choice), ...);
+}
+
+}  // namespace
+
+void find_ends(const std::uint16_t* state_at, int span, PhraseChoice& choice) {
+  const int words = (span + 63) / 64;
+  choice.words = words;
+  const auto clear = [words](PhraseChoice::Set& set) {
+    std::memset(set.data(), 0, sizeof(Word) * static_cast<std::size_t>(words + 2));
+  };
+  clear(choice.starts);
+  clear(choice.lasts);
+  choice.free[0] = 0;
+  choice.free[static_cast<std::size_t>(words) + 1] = 0;
+  for (auto& ends : choice.ends) {
+    ends[0] = 0;
+    ends[static_cast<std::size_t>(words) + 1] = 0;
+  }
+  if (words == 0) return;
+#if defined(__SSE2__)
+  // The masks of sixteen positions at a time, as bytes; then table t's bit moved to the top
+  // of each byte. A little-endian word takes them as its four quarters.
+  const __m128i low = _mm_set1_epi16(kTableMaskOfState);
+  for (int k = 0; 16 * k < span; ++k) {
+    const auto* at = reinterpret_cast<const __m128i*>(state_at + 16 * k);
+    const __m128i masks = _mm_packus_epi16(_mm_and_si128(_mm_loadu_si128(at), low),
+                                           _mm_and_si128(_mm_loadu_si128(at + 1), low));
+    for (int t = 0; t < kTableCount; ++t) {
+      const auto bits = static_cast<std::uint16_t>(
+          _mm_movemask_epi8(_mm_sll_epi16(masks, _mm_cvtsi32_si128(7 - t))));
+      std::memcpy(reinterpret_cast<std::uint16_t*>(&choice.ends[t][1]) + k, &bits, sizeof bits);
+    }
+  }
+  // Sixteen positions past a multiple of 64 are all written: the rest of that word too.
+  for (int k = (span + 15) / 16; k % 4 != 0; ++k) {
+    for (auto& ends : choice.ends) {
+      std::memset(reinterpret_cast<std::uint16_t*>(&ends[1]) + k, 0, sizeof(std::uint16_t));
+    }
+  }
+#else
+  // Each table's bit of eight masks at a time, gathered into eight bits of its set.
+  for (auto& ends : choice.ends) clear(ends);
+  for (int g = 0; 8 * g < span; ++g) {
+    Word masks = 0;
+    for (int i = 0; i < 8; ++i) {
+      masks |= static_cast<Word>(state_at[8 * g + i] & kTableMaskOfState) << (8 * i);
+    }
+    for (int t = 0; t < kTableCount; ++t) {
+      const Word bits = ((masks >> t) & 0x0101010101010101) * 0x0102040810204080 >> 56;
+      choice.ends[t][static_cast<std::size_t>(g / 8 + 1)] |= bits << (8 * (g % 8));
+    }
+  }
+#endif
+  // What the scan noted past the span is not of this text.
+  if (span % 64 != 0) {
+    const Word inside = (Word{1} << (span % 64)) - 1;
+    for (auto& ends : choice.ends) ends[static_cast<std::size_t>(words)] &= inside;
+  }
+}
+
+void leave_out(int from, int to, PhraseChoice& choice) {
+  for (int p = from; p < to; p = (p / 64 + 1) * 64) {
+    Word bits = ~Word{0} << (p % 64);
+    if (to - (p / 64) * 64 < 64) bits &= (Word{1} << (to % 64)) - 1;
+    for (auto& ends : choice.ends) ends[static_cast<std::size_t>(p / 64) + 1] &= ~bits;
+  }
+}
+
+void choose_phrases(const std::uint16_t* state_at, PhraseChoice& choice) {
+  choose_all(state_at, choice, std::make_integer_sequence<int, kTableCount>{});
+}
+
+}  // namespace pack

@@ -1,0 +1,52 @@
+// The phrases a scanned text is packed with, chosen for the whole text at once. No phrase
+// holds a CR or an LF, so the occurrences of one line never overlap those of another, and
+// choosing over many lines together gives what each line would get on its own.
+//
+// The occurrences are taken in the order in which the step-by-step method replaces them:
+// table by table from 8 characters down, within a table by phrase number, then from the
+// left, each unless it overlaps one already taken. That order gives the same bytes because a
+// replacement never makes a new occurrence (pairs lie above 126, phrases within 32 to 126)
+// and only removes those that overlap it.
+//
+// Positions are bits of sets of 64-bit words, worked a word at a time from the left with the
+// neighbouring words for the shifts across them. Only where two free occurrences of one table
+// overlap does the order of phrase numbers come into it.
+
+#ifndef PACK_PHRASE_CHOICE_H_
+#define PACK_PHRASE_CHOICE_H_
+
+#include <array>
+#include <cstdint>
+
+#include "dictionary/phrase_dictionary.h"
+#include "pack/line_chunk.h"
+
+namespace pack {
+
+struct PhraseChoice {
+  static constexpr int kWords = (kChunkSpan + 63) / 64;
+  using Set = std::array<std::uint64_t, kWords + 2>;
+
+  // Position p is bit p % 64 of word p / 64 + 1: words 0 and words + 1 stay empty, so that
+  // every word of the text has a neighbour on each side.
+  std::array<Set, dictionary::kTableCount> ends;  // where each table's phrases end
+  Set starts;                                     // the first bytes of the chosen phrases
+  Set lasts;                                      // and their last bytes
+  Set free;                                       // the current table's free ends
+  std::array<std::uint32_t, kChunkSpan> contest;  // its rivals: number << 16 | end
+  int words;                                      // the words that hold the text
+};
+
+// Sets the ends of every table's phrases in the first span bytes of a text from the states
+// its scan noted there (readable 16 positions past the span), and clears the chosen ones.
+void find_ends(const std::uint16_t* state_at, int span, PhraseChoice& choice);
+
+// Leaves positions [from, to) out of the choice: for a line that is packed on its own.
+void leave_out(int from, int to, PhraseChoice& choice);
+
+// Chooses the phrases, in starts and lasts, from the ends found.
+void choose_phrases(const std::uint16_t* state_at, PhraseChoice& choice);
+
+}  // namespace pack
+
+#endif  // PACK_PHRASE_CHOICE_H_
