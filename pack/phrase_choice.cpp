@@ -90,7 +90,14 @@ void settle(int count, PhraseChoice& choice) {
       // The bytes taken so far, from the first byte of the cluster's first occurrence: a
       // cluster lies within one line.
       const int base = end_of(contest[i]) - kLength + 1;
-      std::sort(contest + i, contest + j);
+      // By insertion: the contest comes from the left, and the long clusters, runs of one
+      // character, hold one phrase throughout, so little is out of order.
+      for (int k = i + 1; k < j; ++k) {
+        const std::uint32_t key = contest[k];
+        int to = k;
+        for (; to > i && contest[to - 1] > key; --to) contest[to] = contest[to - 1];
+        contest[to] = key;
+      }
       std::array<Word, (kLineCapacity + 63) / 64 + 1> taken{};
       for (int k = i; k < j; ++k) {
         const int from = end_of(contest[k]) - kLength + 1 - base;
