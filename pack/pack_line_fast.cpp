@@ -105,18 +105,20 @@ std::size_t scan_piece(const std::uint8_t* bytes, int from, int to, std::size_t 
   return state;
 }
 
-// Scans [0, length) as P pieces at once; each but the first starts 7 bytes early.
+// Scans [from, to) as P pieces at once, the first from the given state; each of the others
+// starts 7 bytes early.
 template <int P, int N>
-void scan(const std::uint8_t* bytes, int length, Notes<N>& notes) {
-  const int piece = length / P;
+void scan(const std::uint8_t* bytes, int from, int to, std::size_t first_state, Notes<N>& notes) {
+  const int piece = (to - from) / P;
   std::array<std::size_t, P> state{};
+  state[0] = first_state;
   for (int j = 1; j < P; ++j) {
-    state[j] = scan_piece<false>(bytes, j * piece - kWarmUp, j * piece, 0, notes);
+    state[j] = scan_piece<false>(bytes, from + j * piece - kWarmUp, from + j * piece, 0, notes);
   }
   // One position for each piece, which addresses its bytes and its notes alike.
   std::array<std::size_t, P> at;
   for (int j = 0; j < P; ++j) {
-    const int start = j * piece;  // within the text, so no product overflows
+    const int start = from + j * piece;  // within the text, so no product overflows
     at[j] = static_cast<std::size_t>(start);
   }
   for (const std::size_t end = at[0] + static_cast<std::size_t>(piece); at[0] < end;) {
@@ -126,7 +128,26 @@ void scan(const std::uint8_t* bytes, int length, Notes<N>& notes) {
       ++at[j];
     }
   }
-  scan_piece<true>(bytes, P * piece, length, state[P - 1], notes);
+  scan_piece<true>(bytes, from + P * piece, to, state[P - 1], notes);
+}
+
+// Scans [0, P * kPiece) as P pieces at once, each but the first starting 7 bytes early;
+// returns the state at the end. The pieces lie at fixed distances, so that one index with
+// constant offsets addresses them all, and the states stay in registers.
+template <int P, int kPiece, int N>
+std::size_t scan_fixed(const std::uint8_t* bytes, Notes<N>& notes) {
+  std::array<std::size_t, P> state{};
+  for (int k = kPiece - kWarmUp; k < kPiece; ++k) {
+    for (int j = 1; j < P; ++j) state[j] = step(state[j], bytes[(j - 1) * kPiece + k]);
+  }
+  for (int i = 0; i < kPiece; ++i) {
+    for (int j = 0; j < P; ++j) {
+      state[j] = step(state[j], bytes[j * kPiece + i]);
+      notes.state_at[static_cast<std::size_t>(j * kPiece + i)] =
+          static_cast<std::uint16_t>(state[j]);
+    }
+  }
+  return state[P - 1];
 }
 
 // The next chosen phrase of a text, walked from the left: its first byte, or kNoPhrase
@@ -195,17 +216,33 @@ struct PhraseWalk {
   return n + to - from;
 }
 
-// Scans the bytes of a text: in four pieces at once where it is long enough for the
-// warm-ups to pay, in two or one otherwise.
+// Scans [from, length) of a text, from the given state: in four pieces at once where it is
+// long enough for the warm-ups to pay, in two or one otherwise.
+template <int N>
+void scan_from(const std::uint8_t* bytes, int from, int length, std::size_t state,
+               Notes<N>& notes) {
+  if (length - from < 32) {
+    scan_piece<true>(bytes, from, length, state, notes);
+  } else if (length - from < 96) {
+    scan<2>(bytes, from, length, state, notes);
+  } else {
+    scan<4>(bytes, from, length, state, notes);
+  }
+}
+
+// Scans the bytes of a text; a whole chunk's first kChunkBytes in eight pieces of fixed
+// length.
 template <int N>
 void scan_text(const std::uint8_t* bytes, int length, Notes<N>& notes) {
-  if (length < 32) {
-    scan_piece<true>(bytes, 0, length, 0, notes);
-  } else if (length < 96) {
-    scan<2>(bytes, length, notes);
-  } else {
-    scan<4>(bytes, length, notes);
+  constexpr int kPieces = 8;
+  if constexpr (N >= kChunkBytes) {
+    if (length >= kChunkBytes) {
+      const std::size_t state = scan_fixed<kPieces, kChunkBytes / kPieces>(bytes, notes);
+      scan_from(bytes, kChunkBytes, length, state, notes);
+      return;
+    }
   }
+  scan_from(bytes, 0, length, 0, notes);
 }
 
 // Packs a line whose code bytes are doubled already, if it has any.

@@ -82,16 +82,29 @@ void settle(int count, PhraseChoice& choice) {
   const auto end_of = [](std::uint32_t key) { return static_cast<int>(key & 0xFFFF); };
   for (int i = 0; i < count;) {
     int j = i + 1;
-    while (j < count && end_of(contest[j]) - end_of(contest[j - 1]) < kLength) ++j;
+    std::uint32_t numbers = 0;  // bits where the members' numbers differ from the first's
+    while (j < count && end_of(contest[j]) - end_of(contest[j - 1]) < kLength) {
+      numbers |= (contest[j] ^ contest[i]) >> 16;
+      ++j;
+    }
     if (j - i == 2) {
       // The commonest case: the first of two wins, and the other overlaps it.
       add_one<T>(end_of(std::min(contest[i], contest[i + 1])), choice);
+    } else if (numbers == 0) {
+      // One phrase throughout, as in a run of one character: from the left, each that
+      // starts past the last one taken.
+      int last = -kLength;
+      for (int k = i; k < j; ++k) {
+        const int e = end_of(contest[k]);
+        if (e - last < kLength) continue;
+        add_one<T>(e, choice);
+        last = e;
+      }
     } else {
       // The bytes taken so far, from the first byte of the cluster's first occurrence: a
       // cluster lies within one line.
       const int base = end_of(contest[i]) - kLength + 1;
-      // By insertion: the contest comes from the left, and the long clusters, runs of one
-      // character, hold one phrase throughout, so little is out of order.
+      // By insertion: the contest comes from the left, and clusters are short.
       for (int k = i + 1; k < j; ++k) {
         const std::uint32_t key = contest[k];
         int to = k;
