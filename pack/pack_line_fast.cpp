@@ -140,11 +140,10 @@ std::size_t scan_fixed(const std::uint8_t* bytes, Notes<N>& notes) {
   for (int k = kPiece - kWarmUp; k < kPiece; ++k) {
     for (int j = 1; j < P; ++j) state[j] = step(state[j], bytes[(j - 1) * kPiece + k]);
   }
-  for (int i = 0; i < kPiece; ++i) {
-    for (int j = 0; j < P; ++j) {
+  for (std::size_t i = 0; i < kPiece; ++i) {
+    for (std::size_t j = 0; j < P; ++j) {
       state[j] = step(state[j], bytes[j * kPiece + i]);
-      notes.state_at[static_cast<std::size_t>(j * kPiece + i)] =
-          static_cast<std::uint16_t>(state[j]);
+      notes.state_at[j * kPiece + i] = static_cast<std::uint16_t>(state[j]);
     }
   }
   return state[P - 1];
