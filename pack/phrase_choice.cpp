@@ -67,8 +67,12 @@ template <int T>
 void add_one(int e, PhraseChoice& choice) {
   constexpr int kLength = kLongestPhrase - T;
   const int s = e - kLength + 1;
+  const auto word = static_cast<std::size_t>(s / 64) + 1;
+  constexpr Word kBytes = (Word{1} << kLength) - 1;
   choice.lasts[static_cast<std::size_t>(e / 64) + 1] |= Word{1} << (e % 64);
-  choice.starts[static_cast<std::size_t>(s / 64) + 1] |= Word{1} << (s % 64);
+  choice.starts[word] |= Word{1} << (s % 64);
+  choice.taken[word] |= kBytes << (s % 64);
+  if (s % 64 + kLength > 64) choice.taken[word + 1] |= kBytes >> (64 - s % 64);
 }
 
 // Settles the rivals of table T: clusters of free occurrences that overlap one another, in
@@ -133,53 +137,44 @@ template <int T>
 void choose(const std::uint16_t* state_at, PhraseChoice& choice) {
   constexpr int kLength = kLongestPhrase - T;
   const int words = choice.words;
-  auto& ends = choice.ends[T];
-  auto& starts = choice.starts;
-  auto& lasts = choice.lasts;
+  const auto& ends = choice.ends[T];
   auto& free = choice.free;
+  auto& alone = choice.alone;
+  auto& rivals = choice.rivals;
 
-  // An occurrence ending at e is free unless one of e - kLength + 1 ... e is taken: unless e
-  // lies from a chosen first byte to kLength - 1 past its last. The chosen phrases do not
-  // overlap, so the bytes they take are the sum over them of 2^(last + 1) - 2^first, and the
-  // stretches after them, each longer than kLength, of 2^(last + kLength) - 2^(last + 1).
-  // A word of either difference borrows from the next only where a phrase or a stretch
-  // reaches its first position from the word before, which that word shows: the last
-  // position of the word before is taken (its top first byte lies above its top last byte,
-  // or its top position is a last byte), or one of its last bytes lies within kLength of its
-  // end without being its top position. So each word is worked on its own, and one without
-  // ends is passed over.
+  // An occurrence ending at e is free unless one of e - kLength + 1 ... e is taken. Each of
+  // these loops works on every word alike, from its neighbours, so the compiler can take
+  // several words at once.
   for (int w = 1; w <= words; ++w) {
-    const Word e = ends[w];
-    if (T == 0 || e == 0) {
-      free[w] = e;
-      continue;
+    if constexpr (T == 0) {
+      free[w] = ends[w];  // nothing is taken yet
+    } else {
+      free[w] = ends[w] & ~reach_up<kLength - 1>(Pair{choice.taken[w], choice.taken[w - 1]}).word;
     }
-    const Word after_lasts = up(lasts[w], lasts[w - 1], 1);
-    const Word before_starts = starts[w - 1];
-    const Word before_lasts = lasts[w - 1];
-    const Word taken = after_lasts - starts[w] -
-                       (static_cast<Word>(before_starts > before_lasts) | before_lasts >> 63);
-    constexpr Word kCrossing = (Word{1} << (kLength - 1)) - 1;
-    const Word after = up(lasts[w], before_lasts, kLength) - after_lasts -
-                       static_cast<Word>((before_lasts >> (64 - kLength) & kCrossing) != 0);
-    free[w] = e & ~(taken | after);
   }
 
   // A free occurrence that overlaps no other free one of its table is chosen whatever the
   // order; the others, with another within kLength - 1 on either side, go to the contest.
-  int count = 0;
   for (int w = 1; w <= words; ++w) {
     const Word f = free[w];
-    if (f == 0) continue;
     const Word later =
         reach_down<kLength - 2>(Pair{down(f, free[w + 1], 1), free[w + 1] >> 1}).word;
     const Word earlier = reach_up<kLength - 2>(Pair{up(f, free[w - 1], 1), free[w - 1] << 1}).word;
-    const Word rivals = f & (later | earlier);
-    const Word alone = f & ~rivals;
-    lasts[w] |= alone;
-    starts[w] |= alone >> (kLength - 1);
-    starts[w - 1] |= alone << (64 - (kLength - 1));
-    for (Word bits = rivals; bits != 0; bits &= bits - 1) {
+    rivals[w] = f & (later | earlier);
+    alone[w] = f & ~(later | earlier);
+  }
+  alone[static_cast<std::size_t>(words) + 1] = 0;
+  for (int w = 1; w <= words; ++w) {
+    const Word a = alone[w];
+    const Word after = alone[w + 1];
+    choice.lasts[w] |= a;
+    choice.starts[w] |= down(a, after, kLength - 1);
+    choice.taken[w] |= reach_down<kLength - 1>(Pair{a, after}).word;
+  }
+
+  int count = 0;
+  for (int w = 1; w <= words; ++w) {
+    for (Word bits = rivals[w]; bits != 0; bits &= bits - 1) {
       const int e = (w - 1) * 64 + std::countr_zero(bits);
       choice.contest[static_cast<std::size_t>(count++)] =
           static_cast<std::uint32_t>(number_at(state_at[e], T)) << 16 |
@@ -205,6 +200,7 @@ void find_ends(const std::uint16_t* state_at, int span, PhraseChoice& choice) {
   };
   clear(choice.starts);
   clear(choice.lasts);
+  clear(choice.taken);
   choice.free[0] = 0;
   choice.free[static_cast<std::size_t>(words) + 1] = 0;
   for (auto& ends : choice.ends) {

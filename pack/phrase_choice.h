@@ -8,9 +8,10 @@
 // replacement never makes a new occurrence (pairs lie above 126, phrases within 32 to 126)
 // and only removes those that overlap it.
 //
-// Positions are bits of sets of 64-bit words, worked a word at a time from the left with the
-// neighbouring words for the shifts across them. Only where two free occurrences of one table
-// overlap does the order of phrase numbers come into it.
+// Positions are bits of sets of 64-bit words. Each step of a table works on every word alike,
+// from the word and its neighbours, so that the compiler takes several words at once. Only
+// where two free occurrences of one table overlap does the order of phrase numbers come into
+// it.
 
 #ifndef PACK_PHRASE_CHOICE_H_
 #define PACK_PHRASE_CHOICE_H_
@@ -32,7 +33,10 @@ struct PhraseChoice {
   std::array<Set, dictionary::kTableCount> ends;  // where each table's phrases end
   Set starts;                                     // the first bytes of the chosen phrases
   Set lasts;                                      // and their last bytes
+  Set taken;                                      // and all their bytes
   Set free;                                       // the current table's free ends
+  Set alone;                                      // of them, those that overlap no other
+  Set rivals;                                     // and those that do
   std::array<std::uint32_t, kChunkSpan> contest;  // its rivals: number << 16 | end
   int words;                                      // the words that hold the text
 };
