@@ -1,6 +1,7 @@
 #include "pack/line_chunk.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 
 #include "dictionary/phrase_dictionary.h"
@@ -8,11 +9,45 @@
 
 namespace pack {
 
+namespace {
+
+// The lines of a chunk with no byte above 127 and lines that all end in CR LF, found from
+// the CRs alone, with room for the longest such chunk: gives the bytes they take, or 0 when
+// some line or the room is not so. Such a chunk is written as it is, so its lines are only
+// counted, as many as there are.
+int find_plain_lines(const std::uint8_t* bytes, int rest, int room_size,
+                     const lineio::TextMarks& marks, Chunk& chunk) {
+  if (marks.any_high || room_size < kChunkSpan + kLineCapacity + 2) return 0;
+  int next = 0;
+  int count = 0;
+  for (int w = 0; w < marks.words; ++w) {
+    for (std::uint64_t crs = marks.cr[static_cast<std::size_t>(w)]; crs != 0; crs &= crs - 1) {
+      const int cr = w * 64 + std::countr_zero(crs);
+      if (cr - next >= kLineCapacity || cr + 1 >= rest || bytes[cr + 1] != lineio::kLineFeed) {
+        return 0;
+      }
+      next = cr + 2;
+      ++count;
+      if (next >= kChunkBytes) {
+        chunk.count = count;
+        chunk.as_is = true;
+        return next;
+      }
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
 int find_lines(const std::uint8_t* bytes, int rest, int room_size, Chunk& chunk) {
   // A line that starts in the first kChunkBytes ends within the capacity, or is not taken.
   static_assert(kChunkBytes + kLineCapacity + 1 <= lineio::kMarkedBytes);
   lineio::TextMarks marks;
   lineio::mark_text(bytes, std::min(rest, kChunkBytes + kLineCapacity + 1), marks);
+  if (const int span = find_plain_lines(bytes, rest, room_size, marks, chunk); span != 0) {
+    return span;
+  }
   lineio::LineWalk walk;
   lineio::start_walk(marks, walk);
   chunk.count = 0;

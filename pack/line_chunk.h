@@ -28,7 +28,7 @@ struct ChunkLine {
 };
 
 struct Chunk {
-  std::array<ChunkLine, kChunkLines> lines;
+  std::array<ChunkLine, kChunkLines> lines;  // only where the chunk is not taken as it is
   int count = 0;
   // Every line ends in CR LF and has no code byte: the packed chunk is its text with the
   // phrases replaced, line ends and all.
@@ -38,7 +38,7 @@ struct Chunk {
 
 // Puts into the chunk the lines at the start of the rest bytes of text, as lineio::split_line
 // finds them one after another, for as long as the room keeps space for the longest that each
-// can give; returns the bytes they take.
+// can give; returns the bytes they take. A chunk taken as it is gets its count alone.
 int find_lines(const std::uint8_t* bytes, int rest, int room_size, Chunk& chunk);
 
 }  // namespace pack

@@ -285,7 +285,7 @@ lineio::TextCounts pack_text(const std::uint8_t* text, int size, std::uint8_t* r
     const std::uint16_t* state_at = chunk.notes.state_at.data();
     scan_text(bytes, span, chunk.notes);
     find_ends(state_at, span, choice);
-    for (int k = 0; k < chunk.count; ++k) {
+    for (int k = 0; !chunk.as_is && k < chunk.count; ++k) {
       const ChunkLine& line = chunk.lines[static_cast<std::size_t>(k)];
       if (line.code_bytes) leave_out(line.start, line.start + line.length, choice);
     }

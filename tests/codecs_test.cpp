@@ -155,6 +155,25 @@ TEST(Codecs, PackTextAgreesAcrossWordEdges) {
   }
 }
 
+// Texts of many short lines, and of long lines at the capacity, with both line ends.
+TEST(Codecs, PackTextTakesShortAndLongLines) {
+  const struct {
+    const char* name;
+    std::string line;
+  } cases[] = {{"empty lines", ""},
+               {"lines of one phrase", "the"},
+               {"lines of 254 bytes", repeat("of the ", 36) + "on"},
+               {"lines of 255 bytes, left to the line method", repeat("of the ", 36) + "one"}};
+  for (const auto& c : cases) {
+    for (const char* line_end : {"\r\n", "\r"}) {
+      std::string text;
+      for (int k = 0; k < 600; ++k) text += c.line + line_end;
+      EXPECT_EQ(check_text(kPackCodec, text, 400000), "")
+          << c.name << ", " << (line_end[1] == 0 ? "CR" : "CR LF");
+    }
+  }
+}
+
 // As the programs run a line: pack it, read the packed line with unpack's capacity, restore
 // it. Without a cut told on the way, the line must come back; a line of n bytes with k code
 // bytes and n + k <= 160 must never be cut.
