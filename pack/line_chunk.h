@@ -1,4 +1,4 @@
-// The packer takes buffered lines a chunk at a time: the lines that start in the next 2 KiB
+// The packer takes buffered lines a chunk at a time: the lines that start in the next 4 KiB
 // of text, found as lineio::split_line would find them one after another, and the room for
 // what its scan of their text notes. The scan runs over the whole chunk as one text, in
 // pieces at once; the automaton starts afresh at each line end, since CR and LF belong to no
@@ -15,8 +15,8 @@
 
 namespace pack {
 
-inline constexpr int kChunkBytes = 2048;  // a chunk ends with the line that reaches this
-inline constexpr int kChunkLines = 128;
+inline constexpr int kChunkBytes = 4096;  // a chunk ends with the line that reaches this
+inline constexpr int kChunkLines = 256;
 // The most bytes a chunk's lines and line ends take: a line that starts just before
 // kChunkBytes, of the longest length, and a CR LF.
 inline constexpr int kChunkSpan = kChunkBytes + kLineCapacity + 2;
