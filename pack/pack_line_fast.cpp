@@ -190,6 +190,21 @@ struct PhraseWalk {
   return last;
 }
 
+// Writes the bytes from from up to a chosen phrase, then its pair, at out + n; moves from
+// past the phrase and n past what was written.
+[[gnu::always_inline]] inline void write_run_and_pair(const std::uint8_t* bytes, int& from,
+                                                      int start, int last,
+                                                      const std::uint16_t* state_at,
+                                                      std::uint8_t* out, int& n) {
+  lineio::copy_run(out + n, bytes + from, start - from);
+  n += start - from;
+  const int t = kLongestPhrase - 1 - (last - start);
+  out[n] = static_cast<std::uint8_t>(dictionary::kFirstCodeByte + t);
+  out[n + 1] = dictionary::index_byte(number_at(state_at[last], t));
+  n += 2;
+  from = last + 1;
+}
+
 // Writes bytes [from, to) of a text with its chosen phrases replaced by their pairs to out,
 // which has room for them and sixteen bytes; returns the length written. The bytes are
 // readable sixteen bytes past to.
@@ -202,17 +217,33 @@ struct PhraseWalk {
   int n = 0;
   while (walk.start < to) {
     const int start = walk.start;
-    const int last = step_last(choice, walk);
-    lineio::copy_run(out + n, bytes + from, start - from);
-    n += start - from;
-    const int t = kLongestPhrase - 1 - (last - start);
-    out[n++] = static_cast<std::uint8_t>(dictionary::kFirstCodeByte + t);
-    out[n++] = dictionary::index_byte(number_at(state_at[last], t));
-    from = last + 1;
+    write_run_and_pair(bytes, from, start, step_last(choice, walk), state_at, out, n);
     step_start(choice, walk);
   }
   lineio::copy_run(out + n, bytes + from, to - from);
   return n + to - from;
+}
+
+// write_packed for a whole chunk taken as it is, without a walk to keep between lines.
+int write_chunk(const std::uint8_t* bytes, int span, const std::uint16_t* state_at,
+                const PhraseChoice& choice, std::uint8_t* out) {
+  const auto words = static_cast<std::size_t>(choice.words);
+  int n = 0;
+  int from = 0;
+  std::size_t last_word = 1;
+  std::uint64_t last_bits = choice.lasts[1];
+  for (std::size_t w = 1; w <= words; ++w) {
+    const int word_start = static_cast<int>(w - 1) * 64;
+    for (std::uint64_t bits = choice.starts[w]; bits != 0; bits &= bits - 1) {
+      const int start = word_start + std::countr_zero(bits);
+      while (last_bits == 0) last_bits = choice.lasts[++last_word];
+      const int last = static_cast<int>(last_word - 1) * 64 + std::countr_zero(last_bits);
+      last_bits &= last_bits - 1;
+      write_run_and_pair(bytes, from, start, last, state_at, out, n);
+    }
+  }
+  lineio::copy_run(out + n, bytes + from, span - from);
+  return n + span - from;
 }
 
 // Scans [from, length) of a text, from the given state: in four pieces at once where it is
@@ -291,13 +322,13 @@ lineio::TextCounts pack_text(const std::uint8_t* text, int size, std::uint8_t* r
     }
     choose_phrases(state_at, choice);
 
-    PhraseWalk walk = start_walk(choice);
     if (chunk.as_is) {
-      counts.written += write_packed(bytes, 0, span, state_at, choice, walk, room + counts.written);
+      counts.written += write_chunk(bytes, span, state_at, choice, room + counts.written);
       counts.taken += span;
       counts.cuts.lines += chunk.count;
       continue;
     }
+    PhraseWalk walk = start_walk(choice);
     for (int k = 0; k < chunk.count; ++k) {
       const ChunkLine& line = chunk.lines[static_cast<std::size_t>(k)];
       const std::uint8_t* from = bytes + line.start;
