@@ -161,7 +161,8 @@ struct PhraseWalk {
   std::uint64_t last_bits = 0;
 };
 
-[[gnu::always_inline]] inline void step_start(const PhraseChoice& choice, PhraseWalk& walk) {
+template <int N>
+[[gnu::always_inline]] inline void step_start(const PhraseChoice<N>& choice, PhraseWalk& walk) {
   while (walk.start_bits == 0) {
     if (++walk.start_word > choice.words) {
       walk.start = kNoPhrase;
@@ -173,7 +174,8 @@ struct PhraseWalk {
   walk.start_bits &= walk.start_bits - 1;
 }
 
-[[gnu::always_inline]] inline PhraseWalk start_walk(const PhraseChoice& choice) {
+template <int N>
+[[gnu::always_inline]] inline PhraseWalk start_walk(const PhraseChoice<N>& choice) {
   PhraseWalk walk;
   step_start(choice, walk);
   return walk;
@@ -181,7 +183,8 @@ struct PhraseWalk {
 
 // The last byte of the phrase that starts at walk.start: the next last, since chosen phrases
 // do not overlap.
-[[gnu::always_inline]] inline int step_last(const PhraseChoice& choice, PhraseWalk& walk) {
+template <int N>
+[[gnu::always_inline]] inline int step_last(const PhraseChoice<N>& choice, PhraseWalk& walk) {
   while (walk.last_bits == 0) {
     walk.last_bits = choice.lasts[static_cast<std::size_t>(++walk.last_word)];
   }
@@ -210,9 +213,10 @@ struct PhraseWalk {
 // readable sixteen bytes past to.
 // Always inlined: the walk then stays in registers, which the stores to out would otherwise
 // make it leave, since bytes may alias anything.
+template <int N>
 [[gnu::always_inline]] inline int write_packed(const std::uint8_t* bytes, int from, int to,
                                                const std::uint16_t* state_at,
-                                               const PhraseChoice& choice, PhraseWalk& walk,
+                                               const PhraseChoice<N>& choice, PhraseWalk& walk,
                                                std::uint8_t* out) {
   int n = 0;
   while (walk.start < to) {
@@ -226,7 +230,7 @@ struct PhraseWalk {
 
 // write_packed for a whole chunk taken as it is, without a walk to keep between lines.
 int write_chunk(const std::uint8_t* bytes, int span, const std::uint16_t* state_at,
-                const PhraseChoice& choice, std::uint8_t* out) {
+                const ChunkChoice& choice, std::uint8_t* out) {
   const auto words = static_cast<std::size_t>(choice.words);
   int n = 0;
   int from = 0;
@@ -279,7 +283,7 @@ void scan_text(const std::uint8_t* bytes, int length, Notes<N>& notes) {
 int pack_doubled(const std::uint8_t* bytes, int length, std::uint8_t* out) {
   Notes<kLineCapacity> notes{};  // cleared: the gathering reads a vector past the line
   scan_text(bytes, length, notes);
-  PhraseChoice choice;  // NOLINT(cppcoreguidelines-pro-type-member-init): find_ends sets it
+  LineChoice choice;  // NOLINT(cppcoreguidelines-pro-type-member-init): find_ends sets it
   find_ends(notes.state_at.data(), length, choice);
   choose_phrases(notes.state_at.data(), choice);
   PhraseWalk walk = start_walk(choice);
@@ -306,8 +310,8 @@ bool pack_line(lineio::BoundedLine& line) {
 lineio::TextCounts pack_text(const std::uint8_t* text, int size, std::uint8_t* room,
                              int room_size) {
   lineio::TextCounts counts;
-  Chunk chunk{};        // cleared: the gathering reads a vector past the last line
-  PhraseChoice choice;  // NOLINT(cppcoreguidelines-pro-type-member-init): find_ends sets it
+  Chunk chunk{};       // cleared: the gathering reads a vector past the last line
+  ChunkChoice choice;  // NOLINT(cppcoreguidelines-pro-type-member-init): find_ends sets it
   for (;;) {
     const std::uint8_t* bytes = text + counts.taken;
     const int span = find_lines(bytes, size - counts.taken, room_size - counts.written, chunk);

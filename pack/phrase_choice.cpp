@@ -63,8 +63,8 @@ template <int M>
 }
 
 // Adds the phrase of table T that ends at position e.
-template <int T>
-void add_one(int e, PhraseChoice& choice) {
+template <int T, int N>
+void add_one(int e, PhraseChoice<N>& choice) {
   constexpr int kLength = kLongestPhrase - T;
   const int s = e - kLength + 1;
   const auto word = static_cast<std::size_t>(s / 64) + 1;
@@ -79,8 +79,8 @@ void add_one(int e, PhraseChoice& choice) {
 // the contest from the left. Each is taken in the order of phrase number, then from the left,
 // unless it overlaps one taken before it; only members of its cluster can, since free
 // occurrences overlap no phrase of a longer table.
-template <int T>
-void settle(int count, PhraseChoice& choice) {
+template <int T, int N>
+void settle(int count, PhraseChoice<N>& choice) {
   constexpr int kLength = kLongestPhrase - T;
   auto* contest = choice.contest.data();
   const auto end_of = [](std::uint32_t key) { return static_cast<int>(key & 0xFFFF); };
@@ -133,14 +133,20 @@ void settle(int count, PhraseChoice& choice) {
 }
 
 // Chooses the occurrences of table T, given the phrases of longer tables already chosen.
-template <int T>
-void choose(const std::uint16_t* state_at, PhraseChoice& choice) {
+template <int T, int N>
+void choose(const std::uint16_t* state_at, PhraseChoice<N>& choice) {
   constexpr int kLength = kLongestPhrase - T;
   const int words = choice.words;
   const auto& ends = choice.ends[T];
   auto& free = choice.free;
   auto& alone = choice.alone;
   auto& rivals = choice.rivals;
+  // A line on its own often has no phrase of a table at all; a chunk of lines has.
+  if constexpr (PhraseChoice<N>::kWords <= 4) {
+    Word any = 0;
+    for (int w = 1; w <= words; ++w) any |= ends[w];
+    if (any == 0) return;
+  }
 
   // An occurrence ending at e is free unless one of e - kLength + 1 ... e is taken. Each of
   // these loops works on every word alike, from its neighbours, so the compiler can take
@@ -184,18 +190,19 @@ void choose(const std::uint16_t* state_at, PhraseChoice& choice) {
   if (count != 0) settle<T>(count, choice);
 }
 
-template <int... T>
-void choose_all(const std::uint16_t* state_at, PhraseChoice& choice,
+template <int N, int... T>
+void choose_all(const std::uint16_t* state_at, PhraseChoice<N>& choice,
                 std::integer_sequence<int, T...> /*tables*/) {
   (choose<T>(state_at, choice), ...);
 }
 
 }  // namespace
 
-void find_ends(const std::uint16_t* state_at, int span, PhraseChoice& choice) {
+template <int N>
+void find_ends(const std::uint16_t* state_at, int span, PhraseChoice<N>& choice) {
   const int words = (span + 63) / 64;
   choice.words = words;
-  const auto clear = [words](PhraseChoice::Set& set) {
+  const auto clear = [words](typename PhraseChoice<N>::Set& set) {
     std::memset(set.data(), 0, sizeof(Word) * static_cast<std::size_t>(words + 2));
   };
   clear(choice.starts);
@@ -249,7 +256,8 @@ void find_ends(const std::uint16_t* state_at, int span, PhraseChoice& choice) {
   }
 }
 
-void leave_out(int from, int to, PhraseChoice& choice) {
+template <int N>
+void leave_out(int from, int to, PhraseChoice<N>& choice) {
   for (int p = from; p < to; p = (p / 64 + 1) * 64) {
     Word bits = ~Word{0} << (p % 64);
     if (to - (p / 64) * 64 < 64) bits &= (Word{1} << (to % 64)) - 1;
@@ -257,8 +265,15 @@ void leave_out(int from, int to, PhraseChoice& choice) {
   }
 }
 
-void choose_phrases(const std::uint16_t* state_at, PhraseChoice& choice) {
+template <int N>
+void choose_phrases(const std::uint16_t* state_at, PhraseChoice<N>& choice) {
   choose_all(state_at, choice, std::make_integer_sequence<int, kTableCount>{});
 }
+
+template void find_ends(const std::uint16_t*, int, ChunkChoice&);
+template void find_ends(const std::uint16_t*, int, LineChoice&);
+template void leave_out(int, int, ChunkChoice&);
+template void choose_phrases(const std::uint16_t*, ChunkChoice&);
+template void choose_phrases(const std::uint16_t*, LineChoice&);
 
 }  // namespace pack

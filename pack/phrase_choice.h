@@ -24,8 +24,10 @@
 
 namespace pack {
 
+// For a text of up to N bytes: a chunk's, or a line's.
+template <int N>
 struct PhraseChoice {
-  static constexpr int kWords = (kChunkSpan + 63) / 64;
+  static constexpr int kWords = (N + 63) / 64;
   using Set = std::array<std::uint64_t, kWords + 2>;
 
   // Position p is bit p % 64 of word p / 64 + 1: words 0 and words + 1 stay empty, so that
@@ -37,19 +39,31 @@ struct PhraseChoice {
   Set free;                                       // the current table's free ends
   Set alone;                                      // of them, those that overlap no other
   Set rivals;                                     // and those that do
-  std::array<std::uint32_t, kChunkSpan> contest;  // its rivals: number << 16 | end
+  std::array<std::uint32_t, N> contest;           // its rivals: number << 16 | end
   int words;                                      // the words that hold the text
 };
 
 // Sets the ends of every table's phrases in the first span bytes of a text from the states
 // its scan noted there (readable 16 positions past the span), and clears the chosen ones.
-void find_ends(const std::uint16_t* state_at, int span, PhraseChoice& choice);
+template <int N>
+void find_ends(const std::uint16_t* state_at, int span, PhraseChoice<N>& choice);
 
 // Leaves positions [from, to) out of the choice: for a line that is packed on its own.
-void leave_out(int from, int to, PhraseChoice& choice);
+template <int N>
+void leave_out(int from, int to, PhraseChoice<N>& choice);
 
 // Chooses the phrases, in starts and lasts, from the ends found.
-void choose_phrases(const std::uint16_t* state_at, PhraseChoice& choice);
+template <int N>
+void choose_phrases(const std::uint16_t* state_at, PhraseChoice<N>& choice);
+
+// Built in phrase_choice.cpp for these sizes only.
+using ChunkChoice = PhraseChoice<kChunkSpan>;
+using LineChoice = PhraseChoice<kLineCapacity>;
+extern template void find_ends(const std::uint16_t*, int, ChunkChoice&);
+extern template void find_ends(const std::uint16_t*, int, LineChoice&);
+extern template void leave_out(int, int, ChunkChoice&);
+extern template void choose_phrases(const std::uint16_t*, ChunkChoice&);
+extern template void choose_phrases(const std::uint16_t*, LineChoice&);
 
 }  // namespace pack
 
