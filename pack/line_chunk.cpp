@@ -12,8 +12,9 @@ namespace pack {
 namespace {
 
 // The lines of a chunk with no byte above 127 and lines that all end in CR LF, found from
-// the CRs alone, with room for the longest such chunk: gives the bytes they take, or 0 when
-// some line or the room is not so. Such a chunk is written as it is, so its lines are only
+// the CRs alone: gives the bytes they take, or 0 when some line is not so or the room is
+// short of a chunk's span and a longest line, below which find_lines' own test of the room
+// could stop before some line. Such a chunk is written as it is, so its lines are only
 // counted, as many as there are.
 int find_plain_lines(const std::uint8_t* bytes, int rest, int room_size,
                      const lineio::TextMarks& marks, Chunk& chunk) {

@@ -17,7 +17,7 @@ namespace pack {
 
 inline constexpr int kChunkBytes = 4096;  // a chunk ends with the line that reaches this
 inline constexpr int kChunkLines = 256;
-// The most bytes a chunk's lines and line ends take: a line that starts just before
+// A bound on the bytes a chunk's lines and line ends take: a line that starts just before
 // kChunkBytes, of the longest length, and a CR LF.
 inline constexpr int kChunkSpan = kChunkBytes + kLineCapacity + 2;
 
@@ -28,7 +28,7 @@ struct ChunkLine {
 };
 
 struct Chunk {
-  std::array<ChunkLine, kChunkLines> lines;  // only where the chunk is not taken as it is
+  std::array<ChunkLine, kChunkLines> lines;  // filled unless find_plain_lines took the chunk
   int count = 0;
   // Every line ends in CR LF and has no code byte: the packed chunk is its text with the
   // phrases replaced, line ends and all.

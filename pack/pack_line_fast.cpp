@@ -9,7 +9,6 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -118,7 +117,7 @@ void scan(const std::uint8_t* bytes, int from, int to, std::size_t first_state, 
   // One position for each piece, which addresses its bytes and its notes alike.
   std::array<std::size_t, P> at;
   for (int j = 0; j < P; ++j) {
-    const int start = from + j * piece;  // within the text, so no product overflows
+    const int start = from + j * piece;  // within the text, so the cast is exact
     at[j] = static_cast<std::size_t>(start);
   }
   for (const std::size_t end = at[0] + static_cast<std::size_t>(piece); at[0] < end;) {

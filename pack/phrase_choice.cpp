@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -32,7 +31,9 @@ constexpr Word down(Word word, Word after, int k) {
 
 // A word and its neighbour, for reaches in steps that double. A reach of at most 7 takes only
 // the neighbour's 7 bits next to the word, and those never need the neighbour's own
-// neighbour: the neighbour is spread as if it had none.
+// neighbour: the neighbour is spread as if it had none. (A word shifted by one before its
+// reach has a neighbour that lacks the one bit its own neighbour would shift in, which lies
+// beyond those 7 bits as well.)
 struct Pair {
   Word word;
   Word next_to;
@@ -42,6 +43,7 @@ struct Pair {
 // (reach_down).
 template <int M>
 [[gnu::always_inline]] inline Pair reach_up(Pair a) {
+  static_assert(M <= kLongestPhrase - 1, "a reach takes only 7 bits of the neighbour");
   if constexpr (M > 0) {
     constexpr int kHalf = M / 2;
     constexpr int kStep = M - kHalf;
@@ -53,6 +55,7 @@ template <int M>
 
 template <int M>
 [[gnu::always_inline]] inline Pair reach_down(Pair a) {
+  static_assert(M <= kLongestPhrase - 1, "a reach takes only 7 bits of the neighbour");
   if constexpr (M > 0) {
     constexpr int kHalf = M / 2;
     constexpr int kStep = M - kHalf;
@@ -78,7 +81,8 @@ void add_one(int e, PhraseChoice<N>& choice) {
 // Settles the rivals of table T: clusters of free occurrences that overlap one another, in
 // the contest from the left. Each is taken in the order of phrase number, then from the left,
 // unless it overlaps one taken before it; only members of its cluster can, since free
-// occurrences overlap no phrase of a longer table.
+// occurrences overlap no phrase of a longer table, and rivals of different clusters lie
+// kLength or more apart.
 template <int T, int N>
 void settle(int count, PhraseChoice<N>& choice) {
   constexpr int kLength = kLongestPhrase - T;
@@ -92,7 +96,8 @@ void settle(int count, PhraseChoice<N>& choice) {
       ++j;
     }
     if (j - i == 2) {
-      // The commonest case: the first of two wins, and the other overlaps it.
+      // The commonest case: the lower key wins (the lower phrase number, or the left one of
+      // one phrase), and the other overlaps it.
       add_one<T>(end_of(std::min(contest[i], contest[i + 1])), choice);
     } else if (numbers == 0) {
       // One phrase throughout, as in a run of one character: from the left, each that
@@ -105,8 +110,7 @@ void settle(int count, PhraseChoice<N>& choice) {
         last = e;
       }
     } else {
-      // The bytes taken so far, from the first byte of the cluster's first occurrence: a
-      // cluster lies within one line.
+      // The leftmost first byte, read before the sort reorders the contest.
       const int base = end_of(contest[i]) - kLength + 1;
       // By insertion: the contest comes from the left, and clusters are short.
       for (int k = i + 1; k < j; ++k) {
@@ -115,16 +119,20 @@ void settle(int count, PhraseChoice<N>& choice) {
         for (; to > i && contest[to - 1] > key; --to) contest[to] = contest[to - 1];
         contest[to] = key;
       }
-      std::array<Word, (kLineCapacity + 63) / 64 + 1> taken{};
+      // The bytes the cluster's winners take, from base. No phrase holds a line end, so a
+      // cluster lies within one line, at most 255 bytes, and a run read from any of its
+      // first bytes stays within the words.
+      std::array<Word, (kLineCapacity + 63) / 64 + 1> cluster_taken{};
       for (int k = i; k < j; ++k) {
         const int from = end_of(contest[k]) - kLength + 1 - base;
-        const Word run = (taken[static_cast<std::size_t>(from / 64)] >> (from % 64) |
-                          taken[static_cast<std::size_t>(from / 64) + 1] << 1 << (63 - from % 64)) &
-                         ((Word{1} << kLength) - 1);
+        const auto word = static_cast<std::size_t>(from / 64);
+        constexpr Word kBytes = (Word{1} << kLength) - 1;
+        const Word run = (cluster_taken[word] >> (from % 64) | cluster_taken[word + 1]
+                                                                   << 1 << (63 - from % 64)) &
+                         kBytes;
         if (run != 0) continue;
-        taken[static_cast<std::size_t>(from / 64)] |= ((Word{1} << kLength) - 1) << (from % 64);
-        taken[static_cast<std::size_t>(from / 64) + 1] |=
-            ((Word{1} << kLength) - 1) >> 1 >> (63 - from % 64);
+        cluster_taken[word] |= kBytes << (from % 64);
+        cluster_taken[word + 1] |= kBytes >> 1 >> (63 - from % 64);
         add_one<T>(end_of(contest[k]), choice);
       }
     }
@@ -138,7 +146,7 @@ void choose(const std::uint16_t* state_at, PhraseChoice<N>& choice) {
   constexpr int kLength = kLongestPhrase - T;
   const int words = choice.words;
   const auto& ends = choice.ends[T];
-  auto& free = choice.free;
+  auto& free_ends = choice.free_ends;
   auto& alone = choice.alone;
   auto& rivals = choice.rivals;
   // A line on its own often has no phrase of a table at all; a chunk of lines has.
@@ -153,19 +161,21 @@ void choose(const std::uint16_t* state_at, PhraseChoice<N>& choice) {
   // several words at once.
   for (int w = 1; w <= words; ++w) {
     if constexpr (T == 0) {
-      free[w] = ends[w];  // nothing is taken yet
+      free_ends[w] = ends[w];  // nothing is taken yet
     } else {
-      free[w] = ends[w] & ~reach_up<kLength - 1>(Pair{choice.taken[w], choice.taken[w - 1]}).word;
+      free_ends[w] =
+          ends[w] & ~reach_up<kLength - 1>(Pair{choice.taken[w], choice.taken[w - 1]}).word;
     }
   }
 
   // A free occurrence that overlaps no other free one of its table is chosen whatever the
   // order; the others, with another within kLength - 1 on either side, go to the contest.
   for (int w = 1; w <= words; ++w) {
-    const Word f = free[w];
+    const Word f = free_ends[w];
     const Word later =
-        reach_down<kLength - 2>(Pair{down(f, free[w + 1], 1), free[w + 1] >> 1}).word;
-    const Word earlier = reach_up<kLength - 2>(Pair{up(f, free[w - 1], 1), free[w - 1] << 1}).word;
+        reach_down<kLength - 2>(Pair{down(f, free_ends[w + 1], 1), free_ends[w + 1] >> 1}).word;
+    const Word earlier =
+        reach_up<kLength - 2>(Pair{up(f, free_ends[w - 1], 1), free_ends[w - 1] << 1}).word;
     rivals[w] = f & (later | earlier);
     alone[w] = f & ~(later | earlier);
   }
@@ -208,8 +218,8 @@ void find_ends(const std::uint16_t* state_at, int span, PhraseChoice<N>& choice)
   clear(choice.starts);
   clear(choice.lasts);
   clear(choice.taken);
-  choice.free[0] = 0;
-  choice.free[static_cast<std::size_t>(words) + 1] = 0;
+  choice.free_ends[0] = 0;
+  choice.free_ends[static_cast<std::size_t>(words) + 1] = 0;
   for (auto& ends : choice.ends) {
     ends[0] = 0;
     ends[static_cast<std::size_t>(words) + 1] = 0;
@@ -229,7 +239,8 @@ void find_ends(const std::uint16_t* state_at, int span, PhraseChoice<N>& choice)
       std::memcpy(reinterpret_cast<std::uint16_t*>(&choice.ends[t][1]) + k, &bits, sizeof bits);
     }
   }
-  // Sixteen positions past a multiple of 64 are all written: the rest of that word too.
+  // The notes are gathered sixteen positions at a time; the quarters of the last word past
+  // them are cleared here.
   for (int k = (span + 15) / 16; k % 4 != 0; ++k) {
     for (auto& ends : choice.ends) {
       std::memset(reinterpret_cast<std::uint16_t*>(&ends[1]) + k, 0, sizeof(std::uint16_t));

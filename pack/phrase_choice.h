@@ -27,6 +27,7 @@ namespace pack {
 // For a text of up to N bytes: a chunk's, or a line's.
 template <int N>
 struct PhraseChoice {
+  static_assert(N <= 0xFFFF, "the contest keeps a position in 16 bits");
   static constexpr int kWords = (N + 63) / 64;
   using Set = std::array<std::uint64_t, kWords + 2>;
 
@@ -36,7 +37,7 @@ struct PhraseChoice {
   Set starts;                                     // the first bytes of the chosen phrases
   Set lasts;                                      // and their last bytes
   Set taken;                                      // and all their bytes
-  Set free;                                       // the current table's free ends
+  Set free_ends;                                  // the current table's free ends
   Set alone;                                      // of them, those that overlap no other
   Set rivals;                                     // and those that do
   std::array<std::uint32_t, N> contest;           // its rivals: number << 16 | end

@@ -146,7 +146,8 @@ TEST(Codecs, PackTextAgreesAcrossWordEdges) {
   for (int shift = 0; shift < 64; ++shift) {
     for (const char* line_end : {"\r\n", "\r"}) {
       std::string text = std::string(static_cast<std::size_t>(shift), 'x') + line_end;
-      for (int copy = 0; copy < 6; ++copy) {
+      // Past one chunk, so that chunks taken as they are and their edges come in too.
+      for (int copy = 0; copy < 12; ++copy) {
         for (const std::string& line : lines) text += line + line_end;
       }
       EXPECT_EQ(check_text(kPackCodec, text, 20000), "")
@@ -166,8 +167,9 @@ TEST(Codecs, PackTextTakesShortAndLongLines) {
                {"lines of 255 bytes, left to the line method", repeat("of the ", 36) + "one"}};
   for (const auto& c : cases) {
     for (const char* line_end : {"\r\n", "\r"}) {
+      // A few chunks of 4 KiB at least.
       std::string text;
-      for (int k = 0; k < 600; ++k) text += c.line + line_end;
+      while (text.size() < 12000) text += c.line + line_end;
       EXPECT_EQ(check_text(kPackCodec, text, 400000), "")
           << c.name << ", " << (line_end[1] == 0 ? "CR" : "CR LF");
     }
