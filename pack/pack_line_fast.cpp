@@ -26,7 +26,6 @@ namespace pack {
 namespace {
 
 using dictionary::kLongestPhrase;
-using dictionary::kTableCount;
 
 // Doubling without a cut: every code byte gets its copy, the line growing from the end.
 void double_in_place(lineio::BoundedLine& line, int code_bytes) {

@@ -39,28 +39,22 @@ struct Pair {
   Word next_to;
 };
 
-// Positions p for which one of p - M ... p is in the set (reach_up) or one of p ... p + M
-// (reach_down).
-template <int M>
-[[gnu::always_inline]] inline Pair reach_up(Pair a) {
-  static_assert(M <= kLongestPhrase - 1, "a reach takes only 7 bits of the neighbour");
-  if constexpr (M > 0) {
-    constexpr int kHalf = M / 2;
-    constexpr int kStep = M - kHalf;
-    a = reach_up<kHalf>(a);
-    a = {a.word | up(a.word, a.next_to, kStep), a.next_to | a.next_to << kStep};
-  }
-  return a;
-}
+// Positions p for which one of p - M ... p is in the set (kUpward) or one of p ... p + M.
+inline constexpr bool kUpward = true;
+inline constexpr bool kDownward = false;
 
-template <int M>
-[[gnu::always_inline]] inline Pair reach_down(Pair a) {
+template <int M, bool kUp>
+[[gnu::always_inline]] inline Pair reach(Pair a) {
   static_assert(M <= kLongestPhrase - 1, "a reach takes only 7 bits of the neighbour");
   if constexpr (M > 0) {
     constexpr int kHalf = M / 2;
     constexpr int kStep = M - kHalf;
-    a = reach_down<kHalf>(a);
-    a = {a.word | down(a.word, a.next_to, kStep), a.next_to | a.next_to >> kStep};
+    a = reach<kHalf, kUp>(a);
+    if constexpr (kUp) {
+      a = {a.word | up(a.word, a.next_to, kStep), a.next_to | a.next_to << kStep};
+    } else {
+      a = {a.word | down(a.word, a.next_to, kStep), a.next_to | a.next_to >> kStep};
+    }
   }
   return a;
 }
@@ -164,7 +158,7 @@ void choose(const std::uint16_t* state_at, PhraseChoice<N>& choice) {
       free_ends[w] = ends[w];  // nothing is taken yet
     } else {
       free_ends[w] =
-          ends[w] & ~reach_up<kLength - 1>(Pair{choice.taken[w], choice.taken[w - 1]}).word;
+          ends[w] & ~reach<kLength - 1, kUpward>(Pair{choice.taken[w], choice.taken[w - 1]}).word;
     }
   }
 
@@ -173,9 +167,10 @@ void choose(const std::uint16_t* state_at, PhraseChoice<N>& choice) {
   for (int w = 1; w <= words; ++w) {
     const Word f = free_ends[w];
     const Word later =
-        reach_down<kLength - 2>(Pair{down(f, free_ends[w + 1], 1), free_ends[w + 1] >> 1}).word;
+        reach<kLength - 2, kDownward>(Pair{down(f, free_ends[w + 1], 1), free_ends[w + 1] >> 1})
+            .word;
     const Word earlier =
-        reach_up<kLength - 2>(Pair{up(f, free_ends[w - 1], 1), free_ends[w - 1] << 1}).word;
+        reach<kLength - 2, kUpward>(Pair{up(f, free_ends[w - 1], 1), free_ends[w - 1] << 1}).word;
     rivals[w] = f & (later | earlier);
     alone[w] = f & ~(later | earlier);
   }
@@ -185,7 +180,7 @@ void choose(const std::uint16_t* state_at, PhraseChoice<N>& choice) {
     const Word after = alone[w + 1];
     choice.lasts[w] |= a;
     choice.starts[w] |= down(a, after, kLength - 1);
-    choice.taken[w] |= reach_down<kLength - 1>(Pair{a, after}).word;
+    choice.taken[w] |= reach<kLength - 1, kDownward>(Pair{a, after}).word;
   }
 
   int count = 0;
