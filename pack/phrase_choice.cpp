@@ -59,24 +59,47 @@ template <int M, bool kUp>
   return a;
 }
 
+// The bytes of a phrase of table T: the word of its first byte in the sets, and their bits
+// from there on.
+template <int T>
+struct PhraseBytes {
+  static constexpr int kLength = kLongestPhrase - T;
+  static constexpr Word kBits = (Word{1} << kLength) - 1;
+  std::size_t word;
+  int bit;
+};
+
+// Those of the phrase that ends at position e.
+template <int T>
+PhraseBytes<T> bytes_ending_at(int e) {
+  const int first = e - PhraseBytes<T>::kLength + 1;
+  return {static_cast<std::size_t>(first / 64) + 1, first % 64};
+}
+
+// Whether any byte of the phrase of table T that ends at e is taken.
+template <int T, int N>
+bool overlaps_taken(int e, const PhraseChoice<N>& choice) {
+  const PhraseBytes<T> bytes = bytes_ending_at<T>(e);
+  const Word run = choice.taken[bytes.word] >> bytes.bit | choice.taken[bytes.word + 1]
+                                                               << 1 << (63 - bytes.bit);
+  return (run & PhraseBytes<T>::kBits) != 0;
+}
+
 // Adds the phrase of table T that ends at position e.
 template <int T, int N>
 void add_one(int e, PhraseChoice<N>& choice) {
-  constexpr int kLength = kLongestPhrase - T;
-  const int s = e - kLength + 1;
-  const auto word = static_cast<std::size_t>(s / 64) + 1;
-  constexpr Word kBytes = (Word{1} << kLength) - 1;
+  const PhraseBytes<T> bytes = bytes_ending_at<T>(e);
   choice.lasts[static_cast<std::size_t>(e / 64) + 1] |= Word{1} << (e % 64);
-  choice.starts[word] |= Word{1} << (s % 64);
-  choice.taken[word] |= kBytes << (s % 64);
-  if (s % 64 + kLength > 64) choice.taken[word + 1] |= kBytes >> (64 - s % 64);
+  choice.starts[bytes.word] |= Word{1} << bytes.bit;
+  choice.taken[bytes.word] |= PhraseBytes<T>::kBits << bytes.bit;
+  choice.taken[bytes.word + 1] |= PhraseBytes<T>::kBits >> 1 >> (63 - bytes.bit);
 }
 
 // Settles the rivals of table T: clusters of free occurrences that overlap one another, in
 // the contest from the left. Each is taken in the order of phrase number, then from the left,
 // unless it overlaps one taken before it; only members of its cluster can, since free
 // occurrences overlap no phrase of a longer table, and rivals of different clusters lie
-// kLength or more apart.
+// kLength or more apart. So the taken set tells, as it grows.
 template <int T, int N>
 void settle(int count, PhraseChoice<N>& choice) {
   constexpr int kLength = kLongestPhrase - T;
@@ -93,42 +116,22 @@ void settle(int count, PhraseChoice<N>& choice) {
       // The commonest case: the lower key wins (the lower phrase number, or the left one of
       // one phrase), and the other overlaps it.
       add_one<T>(end_of(std::min(contest[i], contest[i + 1])), choice);
-    } else if (numbers == 0) {
-      // One phrase throughout, as in a run of one character: from the left, each that
-      // starts past the last one taken.
-      int last = -kLength;
-      for (int k = i; k < j; ++k) {
-        const int e = end_of(contest[k]);
-        if (e - last < kLength) continue;
-        add_one<T>(e, choice);
-        last = e;
-      }
-    } else {
-      // The leftmost first byte, read before the sort reorders the contest.
-      const int base = end_of(contest[i]) - kLength + 1;
-      // By insertion: the contest comes from the left, and clusters are short.
+      i = j;
+      continue;
+    }
+    // Of one phrase throughout, as in a run of one character, the cluster is in order from
+    // the left already; otherwise by insertion, since clusters are short.
+    if (numbers != 0) {
       for (int k = i + 1; k < j; ++k) {
         const std::uint32_t key = contest[k];
         int to = k;
         for (; to > i && contest[to - 1] > key; --to) contest[to] = contest[to - 1];
         contest[to] = key;
       }
-      // The bytes the cluster's winners take, from base. No phrase holds a line end, so a
-      // cluster lies within one line, at most 255 bytes, and a run read from any of its
-      // first bytes stays within the words.
-      std::array<Word, (kLineCapacity + 63) / 64 + 1> cluster_taken{};
-      for (int k = i; k < j; ++k) {
-        const int from = end_of(contest[k]) - kLength + 1 - base;
-        const auto word = static_cast<std::size_t>(from / 64);
-        constexpr Word kBytes = (Word{1} << kLength) - 1;
-        const Word run = (cluster_taken[word] >> (from % 64) | cluster_taken[word + 1]
-                                                                   << 1 << (63 - from % 64)) &
-                         kBytes;
-        if (run != 0) continue;
-        cluster_taken[word] |= kBytes << (from % 64);
-        cluster_taken[word + 1] |= kBytes >> 1 >> (63 - from % 64);
-        add_one<T>(end_of(contest[k]), choice);
-      }
+    }
+    for (int k = i; k < j; ++k) {
+      const int e = end_of(contest[k]);
+      if (!overlaps_taken<T>(e, choice)) add_one<T>(e, choice);
     }
     i = j;
   }
