@@ -13,12 +13,12 @@ namespace {
 
 // The lines of a chunk with no byte above 127 and lines that all end in CR LF, found from
 // the CRs alone: gives the bytes they take, or 0 when some line is not so or the room is
-// short of a chunk's span and a longest line, below which find_lines' own test of the room
-// could stop before some line. Such a chunk is written as it is, so its lines are only
-// counted, as many as there are.
+// short of a chunk's span, below which find_lines' own test of the room could stop before
+// some line. Such a chunk is written as it is, so its lines are only counted, as many as
+// there are.
 int find_plain_lines(const std::uint8_t* bytes, int rest, int room_size,
                      const lineio::TextMarks& marks, Chunk& chunk) {
-  if (marks.any_high || room_size < kChunkSpan + kLineCapacity + 2) return 0;
+  if (marks.any_high || room_size < kChunkSpan) return 0;
   int next = 0;
   int count = 0;
   for (int w = 0; w < marks.words; ++w) {
@@ -57,15 +57,16 @@ int find_lines(const std::uint8_t* bytes, int rest, int room_size, Chunk& chunk)
   int start = 0;
   int length = 0;
   while (chunk.count < kChunkLines && walk.next < kChunkBytes &&
-         room_size - most >= kLineCapacity + 2 &&
          lineio::walk_line(marks, bytes, rest, kLineCapacity, walk, start, length)) {
     // Code bytes lie above 127, and even lines with such bytes seldom have one.
     const bool code_bytes =
         marks.any_high && lineio::marked_high(marks, start, start + length) &&
         std::any_of(bytes + start, bytes + start + length, dictionary::is_code_byte);
+    // A packed line is no longer than its text unless doubled code bytes lengthen it.
+    most += (code_bytes ? kLineCapacity : length) + 2;
+    if (most > room_size) return start;
     chunk.lines[static_cast<std::size_t>(chunk.count++)] = {start, length, code_bytes};
     chunk.as_is = chunk.as_is && !code_bytes && walk.next == start + length + 2;
-    most += (code_bytes ? kLineCapacity : length) + 2;
   }
   return walk.next;
 }

@@ -28,10 +28,10 @@ bool pack_line(lineio::BoundedLine& line);
 inline constexpr int kPackedRoom = kLineCapacity + lineio::kOverReadMargin;
 
 // pack_line for each of the lines at the start of size bytes of text, as lineio::split_line
-// finds them with the capacity 255, for as long as the room keeps space for a longest line:
-// writes each packed line and a CR LF to room and counts what it took and wrote, and the
-// lines it cut. The text is readable, and the room writable, lineio::kSpareBytes past their
-// sizes.
+// finds them with the capacity 255, for as long as the room keeps space for the next packed
+// line (its length, or 255 if it has code bytes) and a CR LF: writes each packed line and a
+// CR LF to room and counts what it took and wrote, and the lines it cut. The text is
+// readable, and the room writable, lineio::kSpareBytes past their sizes.
 lineio::TextCounts pack_text(const std::uint8_t* text, int size, std::uint8_t* room, int room_size);
 
 bool pack_line_literal(lineio::BoundedLine& line);

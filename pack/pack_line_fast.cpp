@@ -277,10 +277,19 @@ void scan_text(const std::uint8_t* bytes, int length, Notes<N>& notes) {
   scan_from(bytes, 0, length, 0, notes);
 }
 
+// The gathering of the ends reads the notes a vector past the text: what it reads there is
+// cleared rather than left as it was.
+template <int N>
+void clear_past(int length, Notes<N>& notes) {
+  std::memset(&notes.state_at[static_cast<std::size_t>(length)], 0,
+              sizeof(std::uint16_t) * lineio::kOverReadMargin);
+}
+
 // Packs a line whose code bytes are doubled already, if it has any.
 int pack_doubled(const std::uint8_t* bytes, int length, std::uint8_t* out) {
-  Notes<kLineCapacity> notes{};  // cleared: the gathering reads a vector past the line
+  Notes<kLineCapacity> notes;  // NOLINT(cppcoreguidelines-pro-type-member-init): set here
   scan_text(bytes, length, notes);
+  clear_past(length, notes);
   LineChoice choice;  // NOLINT(cppcoreguidelines-pro-type-member-init): find_ends sets it
   find_ends(notes.state_at.data(), length, choice);
   choose_phrases(notes.state_at.data(), choice);
@@ -308,7 +317,8 @@ bool pack_line(lineio::BoundedLine& line) {
 lineio::TextCounts pack_text(const std::uint8_t* text, int size, std::uint8_t* room,
                              int room_size) {
   lineio::TextCounts counts;
-  Chunk chunk{};       // cleared: the gathering reads a vector past the last line
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init): find_lines and the scan set it
+  Chunk chunk;
   ChunkChoice choice;  // NOLINT(cppcoreguidelines-pro-type-member-init): find_ends sets it
   for (;;) {
     const std::uint8_t* bytes = text + counts.taken;
@@ -317,6 +327,7 @@ lineio::TextCounts pack_text(const std::uint8_t* text, int size, std::uint8_t* r
 
     const std::uint16_t* state_at = chunk.notes.state_at.data();
     scan_text(bytes, span, chunk.notes);
+    clear_past(span, chunk.notes);
     find_ends(state_at, span, choice);
     for (int k = 0; !chunk.as_is && k < chunk.count; ++k) {
       const ChunkLine& line = chunk.lines[static_cast<std::size_t>(k)];
