@@ -85,5 +85,36 @@ TEST(PackText, PacksEachLineAsPackLine) {
                                          {257, 300, 1000, 4000, 1 << 16});
 }
 
+// A line is taken while the room holds it as packed, which is its own length at most, or the
+// capacity if code bytes may lengthen it; a room short of a longest line still takes lines.
+TEST(PackText, TakesLinesWhileTheRoomHoldsThem) {
+  const std::string plain = repeat('x', 40) + "\r\n";   // packs to itself
+  const std::string phrases = " of the structure\r\n";  // 19 bytes, packs to 6
+  const std::string code = "x\xFB\r\n";                 // may double to 255
+  struct Case {
+    std::string text;
+    int room;
+    int taken;
+  };
+  const Case cases[] = {
+      {plain + plain + plain, 41, 0},   {plain + plain + plain, 42, 42},
+      {plain + plain + plain, 125, 84}, {plain + plain + plain, 126, 126},
+      {phrases + phrases, 20, 19},  // a line's own length, not what it packs to
+      {phrases + phrases, 40, 38},      {code + plain, 256, 0},
+      {code + plain, 257, 46},  // the first packs to 3: the second fits after it           {plain +
+                                // code, 298, 42},
+      {plain + code, 299, 46},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> text(c.text.begin(), c.text.end());
+    text.resize(text.size() + lineio::kSpareBytes);
+    std::vector<std::uint8_t> room(static_cast<std::size_t>(c.room) + lineio::kSpareBytes);
+    const lineio::TextCounts counts =
+        pack_text(text.data(), static_cast<int>(c.text.size()), room.data(), c.room);
+    EXPECT_EQ(counts.taken, c.taken) << hex(c.text) << ", room " << c.room;
+    EXPECT_LE(counts.written, c.room) << hex(c.text) << ", room " << c.room;
+  }
+}
+
 }  // namespace
 }  // namespace pack
