@@ -119,15 +119,30 @@ void settle(int count, PhraseChoice<N>& choice) {
       i = j;
       continue;
     }
-    // Of one phrase throughout, as in a run of one character, the cluster is in order from
-    // the left already; otherwise by insertion, since clusters are short.
-    if (numbers != 0) {
-      for (int k = i + 1; k < j; ++k) {
-        const std::uint32_t key = contest[k];
-        int to = k;
-        for (; to > i && contest[to - 1] > key; --to) contest[to] = contest[to - 1];
-        contest[to] = key;
+    if (numbers == 0) {
+      // Of one phrase throughout, as in a run of one character: in order from the left
+      // already, each member is taken unless it ends within kLength of the one taken before
+      // it. Ends rise by one at least from member to member, so the next member that can be
+      // taken is at most kLength further, and exactly that far in a run without gaps.
+      for (int k = i; k < j;) {
+        const int e = end_of(contest[k]);
+        add_one<T>(e, choice);
+        if (k + kLength < j && end_of(contest[k + kLength]) == e + kLength) {
+          k += kLength;
+        } else {
+          for (++k; k < j && end_of(contest[k]) - e < kLength; ++k) {
+          }
+        }
       }
+      i = j;
+      continue;
+    }
+    // Otherwise sorted by insertion, since clusters are short.
+    for (int k = i + 1; k < j; ++k) {
+      const std::uint32_t key = contest[k];
+      int to = k;
+      for (; to > i && contest[to - 1] > key; --to) contest[to] = contest[to - 1];
+      contest[to] = key;
     }
     for (int k = i; k < j; ++k) {
       const int e = end_of(contest[k]);
