@@ -10,6 +10,11 @@
 #include <emmintrin.h>
 #endif
 
+// On x86-64 the choice is also built for AVX2, and taken where the processor has it.
+#if defined(__x86_64__) && defined(__SSE2__) && defined(__GNUC__)
+#define PACK_CHOICE_AVX2
+#endif
+
 #include "pack/phrase_automaton.h"
 
 namespace pack {
@@ -153,8 +158,9 @@ void settle(int count, PhraseChoice<N>& choice) {
 }
 
 // Chooses the occurrences of table T, given the phrases of longer tables already chosen.
+// Always inlined, so that it is compiled for the vector instructions of its caller.
 template <int T, int N>
-void choose(const std::uint16_t* state_at, PhraseChoice<N>& choice) {
+[[gnu::always_inline]] inline void choose(const std::uint16_t* state_at, PhraseChoice<N>& choice) {
   constexpr int kLength = kLongestPhrase - T;
   const int words = choice.words;
   const auto& ends = choice.ends[T];
@@ -214,10 +220,26 @@ void choose(const std::uint16_t* state_at, PhraseChoice<N>& choice) {
 }
 
 template <int N, int... T>
-void choose_all(const std::uint16_t* state_at, PhraseChoice<N>& choice,
-                std::integer_sequence<int, T...> /*tables*/) {
+[[gnu::always_inline]] inline void choose_all(const std::uint16_t* state_at,
+                                              PhraseChoice<N>& choice,
+                                              std::integer_sequence<int, T...> /*tables*/) {
   (choose<T>(state_at, choice), ...);
 }
+
+template <int N>
+void choose_on_baseline(const std::uint16_t* state_at, PhraseChoice<N>& choice) {
+  choose_all(state_at, choice, std::make_integer_sequence<int, kTableCount>{});
+}
+
+#if defined(PACK_CHOICE_AVX2)
+// The same steps compiled for AVX2 in this function alone, which nothing else calls into:
+// no code outside it needs the instructions.
+template <int N>
+[[gnu::target("avx2")]] void choose_on_avx2(const std::uint16_t* state_at,
+                                            PhraseChoice<N>& choice) {
+  choose_all(state_at, choice, std::make_integer_sequence<int, kTableCount>{});
+}
+#endif
 
 }  // namespace
 
@@ -289,9 +311,37 @@ void leave_out(int from, int to, PhraseChoice<N>& choice) {
   }
 }
 
+bool can_choose_on(ChoiceVectors vectors) {
+  if (vectors == ChoiceVectors::baseline) return true;
+#if defined(PACK_CHOICE_AVX2)
+  // The processor is asked once; its answer covers the operating system's support as well.
+  static const bool has_avx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has_avx2;
+#else
+  return false;
+#endif
+}
+
+template <int N>
+void choose_phrases(const std::uint16_t* state_at, PhraseChoice<N>& choice, ChoiceVectors vectors) {
+#if defined(PACK_CHOICE_AVX2)
+  if (vectors == ChoiceVectors::avx2) {
+    choose_on_avx2(state_at, choice);
+    return;
+  }
+#endif
+  static_cast<void>(vectors);
+  choose_on_baseline(state_at, choice);
+}
+
 template <int N>
 void choose_phrases(const std::uint16_t* state_at, PhraseChoice<N>& choice) {
-  choose_all(state_at, choice, std::make_integer_sequence<int, kTableCount>{});
+  choose_phrases(
+      state_at, choice,
+      can_choose_on(ChoiceVectors::avx2) ? ChoiceVectors::avx2 : ChoiceVectors::baseline);
 }
 
 template void find_ends(const std::uint16_t*, int, ChunkChoice&);
@@ -299,5 +349,7 @@ template void find_ends(const std::uint16_t*, int, LineChoice&);
 template void leave_out(int, int, ChunkChoice&);
 template void choose_phrases(const std::uint16_t*, ChunkChoice&);
 template void choose_phrases(const std::uint16_t*, LineChoice&);
+template void choose_phrases(const std::uint16_t*, ChunkChoice&, ChoiceVectors);
+template void choose_phrases(const std::uint16_t*, LineChoice&, ChoiceVectors);
 
 }  // namespace pack

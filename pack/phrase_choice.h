@@ -53,9 +53,18 @@ void find_ends(const std::uint16_t* state_at, int span, PhraseChoice<N>& choice)
 template <int N>
 void leave_out(int from, int to, PhraseChoice<N>& choice);
 
-// Chooses the phrases, in starts and lasts, from the ends found.
+// Chooses the phrases, in starts and lasts, from the ends found, on the best vector
+// instructions the processor has.
 template <int N>
 void choose_phrases(const std::uint16_t* state_at, PhraseChoice<N>& choice);
+
+// The vector instructions the choice can run on: the target's own (SSE2 on x86-64), and on
+// x86-64 AVX2, which takes twice the words at a time where the processor has it.
+enum class ChoiceVectors : std::uint8_t { baseline, avx2 };
+bool can_choose_on(ChoiceVectors vectors);
+// choose_phrases on the given instructions, which the processor must have.
+template <int N>
+void choose_phrases(const std::uint16_t* state_at, PhraseChoice<N>& choice, ChoiceVectors vectors);
 
 // Built in phrase_choice.cpp for these sizes only.
 using ChunkChoice = PhraseChoice<kChunkSpan>;
@@ -65,6 +74,8 @@ extern template void find_ends(const std::uint16_t*, int, LineChoice&);
 extern template void leave_out(int, int, ChunkChoice&);
 extern template void choose_phrases(const std::uint16_t*, ChunkChoice&);
 extern template void choose_phrases(const std::uint16_t*, LineChoice&);
+extern template void choose_phrases(const std::uint16_t*, ChunkChoice&, ChoiceVectors);
+extern template void choose_phrases(const std::uint16_t*, LineChoice&, ChoiceVectors);
 
 }  // namespace pack
 
