@@ -314,12 +314,9 @@ void leave_out(int from, int to, PhraseChoice<N>& choice) {
 bool can_choose_on(ChoiceVectors vectors) {
   if (vectors == ChoiceVectors::baseline) return true;
 #if defined(PACK_CHOICE_AVX2)
-  // The processor is asked once; its answer covers the operating system's support as well.
-  static const bool has_avx2 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return has_avx2;
+  // What the run-time library found at start-up, which covers the operating system's support
+  // as well: one load.
+  return __builtin_cpu_supports("avx2") != 0;
 #else
   return false;
 #endif
