@@ -6,13 +6,15 @@
 #include <cstring>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 // On x86-64 the choice is also built for AVX2, and taken where the processor has it.
 #if defined(__x86_64__) && defined(__SSE2__) && defined(__GNUC__)
 #define PACK_CHOICE_AVX2
+#endif
+
+#if defined(PACK_CHOICE_AVX2)
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 #include "pack/phrase_automaton.h"
@@ -241,10 +243,65 @@ template <int N>
 }
 #endif
 
+#if defined(__SSE2__)
+// Table t's ends at sixteen positions are a quarter of a word of its set: quarter k holds
+// positions 16k to 16k + 15, as a little-endian word takes them.
+template <int N>
+void set_quarter(int k, int t, std::uint16_t bits, PhraseChoice<N>& choice) {
+  std::memcpy(reinterpret_cast<std::uint16_t*>(&choice.ends[t][1]) + k, &bits, sizeof bits);
+}
+
+// Gathers quarters k ... of the ends from the notes up to the span: the masks of sixteen
+// positions at a time as bytes, then table t's bit moved to the top of each byte.
+template <int N>
+void gather_quarters(const std::uint16_t* state_at, int k, int span, PhraseChoice<N>& choice) {
+  const __m128i low = _mm_set1_epi16(kTableMaskOfState);
+  for (; 16 * k < span; ++k) {
+    const auto* at = reinterpret_cast<const __m128i*>(state_at + 16 * k);
+    const __m128i masks = _mm_packus_epi16(_mm_and_si128(_mm_loadu_si128(at), low),
+                                           _mm_and_si128(_mm_loadu_si128(at + 1), low));
+    for (int t = 0; t < kTableCount; ++t) {
+      set_quarter(k, t,
+                  static_cast<std::uint16_t>(
+                      _mm_movemask_epi8(_mm_sll_epi16(masks, _mm_cvtsi32_si128(7 - t)))),
+                  choice);
+    }
+  }
+}
+#endif
+
+#if defined(PACK_CHOICE_AVX2)
+// The same two quarters at a time, as long as the 32 notes read lie within the span and the
+// 16 past it that are readable; returns the quarter to go on from.
+template <int N>
+[[gnu::target("avx2")]] int gather_pairs_of_quarters(const std::uint16_t* state_at, int span,
+                                                     PhraseChoice<N>& choice) {
+  const __m256i low = _mm256_set1_epi16(kTableMaskOfState);
+  int k = 0;
+  for (; 16 * k + 32 <= span + 16; k += 2) {
+    const auto* at = reinterpret_cast<const __m256i*>(state_at + 16 * k);
+    // The packing works within each half of the register; the permutation puts the
+    // positions back in order.
+    const __m256i masks = _mm256_permute4x64_epi64(
+        _mm256_packus_epi16(_mm256_and_si256(_mm256_loadu_si256(at), low),
+                            _mm256_and_si256(_mm256_loadu_si256(at + 1), low)),
+        0xD8);
+    for (int t = 0; t < kTableCount; ++t) {
+      const auto bits = static_cast<std::uint32_t>(
+          _mm256_movemask_epi8(_mm256_sll_epi16(masks, _mm_cvtsi32_si128(7 - t))));
+      set_quarter(k, t, static_cast<std::uint16_t>(bits), choice);
+      set_quarter(k + 1, t, static_cast<std::uint16_t>(bits >> 16), choice);
+    }
+  }
+  return k;
+}
+#endif
+
 }  // namespace
 
 template <int N>
-void find_ends(const std::uint16_t* state_at, int span, PhraseChoice<N>& choice) {
+void find_ends(const std::uint16_t* state_at, int span, PhraseChoice<N>& choice,
+               [[maybe_unused]] ChoiceVectors vectors) {
   const int words = (span + 63) / 64;
   choice.words = words;
   const auto clear = [words](typename PhraseChoice<N>::Set& set) {
@@ -261,19 +318,11 @@ void find_ends(const std::uint16_t* state_at, int span, PhraseChoice<N>& choice)
   }
   if (words == 0) return;
 #if defined(__SSE2__)
-  // The masks of sixteen positions at a time, as bytes; then table t's bit moved to the top
-  // of each byte. A little-endian word takes them as its four quarters.
-  const __m128i low = _mm_set1_epi16(kTableMaskOfState);
-  for (int k = 0; 16 * k < span; ++k) {
-    const auto* at = reinterpret_cast<const __m128i*>(state_at + 16 * k);
-    const __m128i masks = _mm_packus_epi16(_mm_and_si128(_mm_loadu_si128(at), low),
-                                           _mm_and_si128(_mm_loadu_si128(at + 1), low));
-    for (int t = 0; t < kTableCount; ++t) {
-      const auto bits = static_cast<std::uint16_t>(
-          _mm_movemask_epi8(_mm_sll_epi16(masks, _mm_cvtsi32_si128(7 - t))));
-      std::memcpy(reinterpret_cast<std::uint16_t*>(&choice.ends[t][1]) + k, &bits, sizeof bits);
-    }
-  }
+  int k = 0;
+#if defined(PACK_CHOICE_AVX2)
+  if (vectors == ChoiceVectors::avx2) k = gather_pairs_of_quarters(state_at, span, choice);
+#endif
+  gather_quarters(state_at, k, span, choice);
   // The notes are gathered sixteen positions at a time; the quarters of the last word past
   // them are cleared here.
   for (int k = (span + 15) / 16; k % 4 != 0; ++k) {
@@ -311,41 +360,30 @@ void leave_out(int from, int to, PhraseChoice<N>& choice) {
   }
 }
 
-bool can_choose_on(ChoiceVectors vectors) {
-  if (vectors == ChoiceVectors::baseline) return true;
+ChoiceVectors best_choice_vectors() {
 #if defined(PACK_CHOICE_AVX2)
   // What the run-time library found at start-up, which covers the operating system's support
   // as well: one load.
-  return __builtin_cpu_supports("avx2") != 0;
-#else
-  return false;
+  if (__builtin_cpu_supports("avx2") != 0) return ChoiceVectors::avx2;
 #endif
+  return ChoiceVectors::baseline;
 }
 
 template <int N>
-void choose_phrases(const std::uint16_t* state_at, PhraseChoice<N>& choice, ChoiceVectors vectors) {
+void choose_phrases(const std::uint16_t* state_at, PhraseChoice<N>& choice,
+                    [[maybe_unused]] ChoiceVectors vectors) {
 #if defined(PACK_CHOICE_AVX2)
   if (vectors == ChoiceVectors::avx2) {
     choose_on_avx2(state_at, choice);
     return;
   }
 #endif
-  static_cast<void>(vectors);
   choose_on_baseline(state_at, choice);
 }
 
-template <int N>
-void choose_phrases(const std::uint16_t* state_at, PhraseChoice<N>& choice) {
-  choose_phrases(
-      state_at, choice,
-      can_choose_on(ChoiceVectors::avx2) ? ChoiceVectors::avx2 : ChoiceVectors::baseline);
-}
-
-template void find_ends(const std::uint16_t*, int, ChunkChoice&);
-template void find_ends(const std::uint16_t*, int, LineChoice&);
+template void find_ends(const std::uint16_t*, int, ChunkChoice&, ChoiceVectors);
+template void find_ends(const std::uint16_t*, int, LineChoice&, ChoiceVectors);
 template void leave_out(int, int, ChunkChoice&);
-template void choose_phrases(const std::uint16_t*, ChunkChoice&);
-template void choose_phrases(const std::uint16_t*, LineChoice&);
 template void choose_phrases(const std::uint16_t*, ChunkChoice&, ChoiceVectors);
 template void choose_phrases(const std::uint16_t*, LineChoice&, ChoiceVectors);
 

@@ -44,36 +44,33 @@ struct PhraseChoice {
   int words;                                      // the words that hold the text
 };
 
+// The vector instructions the choice runs on: the target's own (SSE2 on x86-64), or on x86-64
+// AVX2, which takes twice the positions at a time, where the processor has it.
+enum class ChoiceVectors : std::uint8_t { baseline, avx2 };
+// The best of them that this processor has.
+ChoiceVectors best_choice_vectors();
+
 // Sets the ends of every table's phrases in the first span bytes of a text from the states
 // its scan noted there (readable 16 positions past the span), and clears the chosen ones.
 template <int N>
-void find_ends(const std::uint16_t* state_at, int span, PhraseChoice<N>& choice);
+void find_ends(const std::uint16_t* state_at, int span, PhraseChoice<N>& choice,
+               ChoiceVectors vectors = best_choice_vectors());
 
 // Leaves positions [from, to) out of the choice: for a line that is packed on its own.
 template <int N>
 void leave_out(int from, int to, PhraseChoice<N>& choice);
 
-// Chooses the phrases, in starts and lasts, from the ends found, on the best vector
-// instructions the processor has.
+// Chooses the phrases, in starts and lasts, from the ends found.
 template <int N>
-void choose_phrases(const std::uint16_t* state_at, PhraseChoice<N>& choice);
-
-// The vector instructions the choice can run on: the target's own (SSE2 on x86-64), and on
-// x86-64 AVX2, which takes twice the words at a time where the processor has it.
-enum class ChoiceVectors : std::uint8_t { baseline, avx2 };
-bool can_choose_on(ChoiceVectors vectors);
-// choose_phrases on the given instructions, which the processor must have.
-template <int N>
-void choose_phrases(const std::uint16_t* state_at, PhraseChoice<N>& choice, ChoiceVectors vectors);
+void choose_phrases(const std::uint16_t* state_at, PhraseChoice<N>& choice,
+                    ChoiceVectors vectors = best_choice_vectors());
 
 // Built in phrase_choice.cpp for these sizes only.
 using ChunkChoice = PhraseChoice<kChunkSpan>;
 using LineChoice = PhraseChoice<kLineCapacity>;
-extern template void find_ends(const std::uint16_t*, int, ChunkChoice&);
-extern template void find_ends(const std::uint16_t*, int, LineChoice&);
+extern template void find_ends(const std::uint16_t*, int, ChunkChoice&, ChoiceVectors);
+extern template void find_ends(const std::uint16_t*, int, LineChoice&, ChoiceVectors);
 extern template void leave_out(int, int, ChunkChoice&);
-extern template void choose_phrases(const std::uint16_t*, ChunkChoice&);
-extern template void choose_phrases(const std::uint16_t*, LineChoice&);
 extern template void choose_phrases(const std::uint16_t*, ChunkChoice&, ChoiceVectors);
 extern template void choose_phrases(const std::uint16_t*, LineChoice&, ChoiceVectors);
 

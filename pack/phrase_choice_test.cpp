@@ -26,14 +26,15 @@ Notes<kChunkSpan> scan(const std::string& text) {
   return notes;
 }
 
-// Every set of vector instructions the processor has chooses the same phrases as the
-// baseline: on texts of a chunk's span of random lines, and on long runs of one character,
-// which make clusters of rivals of every length.
+// The best vector instructions the processor has find the same ends and choose the same phrases
+// as the baseline: on texts of up to a chunk's span of random lines, and on long runs of one
+// character, which make clusters of rivals of every length.
 TEST(PhraseChoice, SameOnEveryVectorSet) {
-  if (!can_choose_on(ChoiceVectors::avx2)) GTEST_SKIP() << "no AVX2 here";
+  const ChoiceVectors best = best_choice_vectors();
+  if (best == ChoiceVectors::baseline) GTEST_SKIP() << "only the baseline here";
   std::mt19937 rng(20261222);
   const auto baseline = std::make_unique<ChunkChoice>();
-  const auto avx2 = std::make_unique<ChunkChoice>();
+  const auto other = std::make_unique<ChunkChoice>();
   for (int i = 0; i < 300; ++i) {
     std::string text;
     while (text.size() < static_cast<std::size_t>(kChunkSpan)) {
@@ -44,16 +45,21 @@ TEST(PhraseChoice, SameOnEveryVectorSet) {
     text.resize(std::uniform_int_distribution<std::size_t>(1, kChunkSpan)(rng));
     const Notes<kChunkSpan> notes = scan(text);
     const int span = static_cast<int>(text.size());
-    find_ends(notes.state_at.data(), span, *baseline);
-    find_ends(notes.state_at.data(), span, *avx2);
-    choose_phrases(notes.state_at.data(), *baseline, ChoiceVectors::baseline);
-    choose_phrases(notes.state_at.data(), *avx2, ChoiceVectors::avx2);
+    find_ends(notes.state_at.data(), span, *baseline, ChoiceVectors::baseline);
+    find_ends(notes.state_at.data(), span, *other, best);
     const auto words = static_cast<std::size_t>(baseline->words) + 2;
+    for (std::size_t t = 0; t < baseline->ends.size(); ++t) {
+      EXPECT_TRUE(std::equal(baseline->ends[t].begin(), baseline->ends[t].begin() + words,
+                             other->ends[t].begin()))
+          << "text " << i << ", table " << t;
+    }
+    choose_phrases(notes.state_at.data(), *baseline, ChoiceVectors::baseline);
+    choose_phrases(notes.state_at.data(), *other, best);
     EXPECT_TRUE(std::equal(baseline->starts.begin(), baseline->starts.begin() + words,
-                           avx2->starts.begin()))
+                           other->starts.begin()))
         << "text " << i;
     EXPECT_TRUE(
-        std::equal(baseline->lasts.begin(), baseline->lasts.begin() + words, avx2->lasts.begin()))
+        std::equal(baseline->lasts.begin(), baseline->lasts.begin() + words, other->lasts.begin()))
         << "text " << i;
   }
 }
