@@ -14,7 +14,10 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__) && defined(__SSE2__) && defined(__GNUC__)
+#define UNPACK_MARKS_AVX2
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -36,10 +39,41 @@ struct CodeMarks {
   int words;
 };
 
+#if defined(UNPACK_MARKS_AVX2)
+// The same 32 bytes at a time, for whole words of 64 bytes; returns the words marked.
+[[gnu::target("avx2")]] int mark_codes_avx2(const std::uint8_t* bytes, int n, CodeMarks& marks) {
+  const __m256i carriage_return = _mm256_set1_epi8(static_cast<char>(lineio::kCarriageReturn));
+  const __m256i below_codes = _mm256_set1_epi8(-8);
+  const __m256i above_codes = _mm256_set1_epi8(-1);
+  int w = 0;
+  for (; 64 * w + 64 <= n; ++w) {
+    std::uint64_t cr = 0;
+    std::uint64_t code = 0;
+    for (int k = 0; k < 2; ++k) {
+      const __m256i chunk =
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 64 * w + 32 * k));
+      const auto is_code = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(
+          _mm256_cmpgt_epi8(chunk, below_codes), _mm256_cmpgt_epi8(above_codes, chunk))));
+      cr |= std::uint64_t{static_cast<std::uint32_t>(
+                _mm256_movemask_epi8(_mm256_cmpeq_epi8(chunk, carriage_return)))}
+            << (32 * k);
+      code |= std::uint64_t{is_code} << (32 * k);
+    }
+    marks.cr[static_cast<std::size_t>(w)] = cr;
+    marks.code[static_cast<std::size_t>(w)] = code;
+  }
+  return w;
+}
+#endif
+
 // Marks the first n bytes (at most kMarkedBytes, readable 64 bytes past n).
 void mark_codes(const std::uint8_t* bytes, int n, CodeMarks& marks) {
   marks.words = (n + 63) / 64;
-  for (int w = 0; w < marks.words; ++w) {
+  int w = 0;
+#if defined(UNPACK_MARKS_AVX2)
+  if (__builtin_cpu_supports("avx2") != 0) w = mark_codes_avx2(bytes, n, marks);
+#endif
+  for (; w < marks.words; ++w) {
     std::uint64_t cr = 0;
     std::uint64_t code = 0;
 #if defined(__SSE2__)
