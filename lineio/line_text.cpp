@@ -1,15 +1,53 @@
 #include "lineio/line_text.h"
 
-#if defined(__SSE2__)
+// On x86-64 whole words are also marked with AVX2, where the processor has it.
+#if defined(__x86_64__) && defined(__SSE2__) && defined(__GNUC__)
+#define LINEIO_MARKS_AVX2
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace lineio {
 
+namespace {
+
+#if defined(LINEIO_MARKS_AVX2)
+// Marks the whole words of 64 bytes 32 bytes at a time; returns the words marked and the
+// bytes above 127 among them.
+[[gnu::target("avx2")]] int mark_words_avx2(const std::uint8_t* bytes, int n, TextMarks& marks,
+                                            std::uint64_t& any) {
+  const __m256i carriage_return = _mm256_set1_epi8(static_cast<char>(kCarriageReturn));
+  int w = 0;
+  for (; 64 * w + 64 <= n; ++w) {
+    std::uint64_t cr = 0;
+    std::uint64_t high = 0;
+    for (int k = 0; k < 2; ++k) {
+      const __m256i chunk =
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 64 * w + 32 * k));
+      cr |= std::uint64_t{static_cast<std::uint32_t>(
+                _mm256_movemask_epi8(_mm256_cmpeq_epi8(chunk, carriage_return)))}
+            << (32 * k);
+      high |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(chunk))} << (32 * k);
+    }
+    marks.cr[static_cast<std::size_t>(w)] = cr;
+    marks.high[static_cast<std::size_t>(w)] = high;
+    any |= high;
+  }
+  return w;
+}
+#endif
+
+}  // namespace
+
 void mark_text(const std::uint8_t* bytes, int n, TextMarks& marks) {
   marks.words = (n + 63) / 64;
   std::uint64_t any = 0;
-  for (int w = 0; w < marks.words; ++w) {
+  int w = 0;
+#if defined(LINEIO_MARKS_AVX2)
+  if (__builtin_cpu_supports("avx2") != 0) w = mark_words_avx2(bytes, n, marks, any);
+#endif
+  for (; w < marks.words; ++w) {
     std::uint64_t cr = 0;
     std::uint64_t high = 0;
 #if defined(__SSE2__)
