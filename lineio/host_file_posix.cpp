@@ -78,6 +78,7 @@ int open_file(const char* name, int flags, mode_t mode, HostFile& file) {
   file.volume = static_cast<std::uint64_t>(status.st_dev);
   file.index = static_cast<std::uint64_t>(status.st_ino);
   file.permissions = static_cast<unsigned>(status.st_mode & 07777);
+  file.empty = file.regular && status.st_size == 0;
   return 0;
 }
 
@@ -102,8 +103,10 @@ int host_create_write(const char* name, const HostFile* input, HostFile& file) {
       opened.index == input->index) {
     return fail_and_close(handle, kErrorAccessDenied);
   }
-  // Only a regular file holds anything to empty; a device or pipe is written as it is.
-  if (opened.regular) {
+  // Only a regular file holds anything to empty; a device or pipe is written as it is. A new
+  // file is left alone: emptying it would change nothing, yet some file systems (ext4) take
+  // a file emptied by truncation for one being replaced, and write it all out at its close.
+  if (opened.regular && !opened.empty) {
     int result = 0;
     do {
       result = ::ftruncate(handle, 0);
