@@ -32,7 +32,7 @@ struct HostFile {
   std::uint64_t volume = 0;
   std::uint64_t index = 0;
   unsigned permissions = 0;  // its permission bits, where the host has them
-  bool empty = false;        // a disk file that held nothing when it was opened
+  bool empty = false;        // a disk file known to hold nothing when it was opened
 };
 
 int host_open_read(const char* name, HostFile& file);
