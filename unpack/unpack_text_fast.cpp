@@ -109,6 +109,18 @@ void mark_codes(const std::uint8_t* bytes, int n, CodeMarks& marks) {
   }
 }
 
+// Most literal runs between items are shorter than 32 bytes, which two vector copies take
+// without a loop. A copy reads and writes up to 31 bytes past its run: within the spare bytes
+// past the text, and past the room, since a line's run ends within the capacity of where the
+// line starts, and a line starts only with room for a longest one.
+inline constexpr int kRunCopy = 32;
+static_assert(kLineCapacity + kRunCopy <= lineio::kSpareBytes);
+
+inline void copy_literal_run(std::uint8_t* to, const std::uint8_t* from, int n) {
+  std::memcpy(to, from, kRunCopy);
+  for (int k = kRunCopy; k < n; k += kRunCopy / 2) std::memcpy(to + k, from + k, kRunCopy / 2);
+}
+
 // Restores the lines that start in the first kStretchBytes of the marked bytes, rest bytes
 // of text in all, into the room, each with a CR LF, for as long as the room keeps space for a
 // longest line; counts what it took, wrote and cut. The marks' CRs and code bytes are walked
@@ -141,7 +153,7 @@ bool restore_stretch(const std::uint8_t* bytes, int rest, const CodeMarks& marks
           n = line_out + unpack_bytes(bytes + start, length, room + line_out, cut);
           if (cut) lineio::note_cut(counts.cuts, counts.cuts.lines + 1, bytes + start, length);
         } else {
-          lineio::copy_run(room + n, bytes + i, p - i);
+          copy_literal_run(room + n, bytes + i, p - i);
           n += p - i;
         }
         room[n] = lineio::kCarriageReturn;
@@ -160,7 +172,7 @@ bool restore_stretch(const std::uint8_t* bytes, int rest, const CodeMarks& marks
       if (six_passes) continue;
       // A line that reaches the capacity is not taken: stop before it writes past its room.
       if (p - start >= kLineCapacity) return false;
-      lineio::copy_run(room + n, bytes + i, p - i);
+      copy_literal_run(room + n, bytes + i, p - i);
       n += p - i;
       const std::uint8_t b = bytes[p];
       const std::uint8_t next = bytes[p + 1];
