@@ -97,12 +97,17 @@ TEST(PackText, TakesLinesWhileTheRoomHoldsThem) {
     int taken;
   };
   const Case cases[] = {
-      {plain + plain + plain, 41, 0},   {plain + plain + plain, 42, 42},
-      {plain + plain + plain, 125, 84}, {plain + plain + plain, 126, 126},
-      {phrases + phrases, 20, 19},  // a line's own length, not what it packs to
-      {phrases + phrases, 40, 38},      {code + plain, 256, 0},
-      {code + plain, 257, 46},  // the first packs to 3: the second fits after it           {plain +
-                                // code, 298, 42},
+      {plain + plain + plain, 41, 0},
+      {plain + plain + plain, 42, 42},
+      {plain + plain + plain, 125, 84},
+      {plain + plain + plain, 126, 126},
+      // A line's own length counts, not what it packs to.
+      {phrases + phrases, 20, 19},
+      {phrases + phrases, 40, 38},
+      {code + plain, 256, 0},
+      // The first line packs to 3 bytes, and the second fits after it.
+      {code + plain, 257, 46},
+      {plain + code, 298, 42},
       {plain + code, 299, 46},
   };
   for (const Case& c : cases) {
