@@ -16,8 +16,9 @@ namespace pack {
 namespace {
 
 // What a scan notes over a text: the state after each byte, and cleared notes past it.
-Notes<kChunkSpan> scan(const std::string& text) {
-  Notes<kChunkSpan> notes{};
+template <int N>
+Notes<N> scan(const std::string& text) {
+  Notes<N> notes{};
   std::size_t state = 0;
   for (std::size_t p = 0; p < text.size(); ++p) {
     state = step(state, static_cast<std::uint8_t>(text[p]));
@@ -26,24 +27,28 @@ Notes<kChunkSpan> scan(const std::string& text) {
   return notes;
 }
 
-// The best vector instructions the processor has find the same ends and choose the same phrases
-// as the baseline: on texts of up to a chunk's span of random lines, and on long runs of one
-// character, which make clusters of rivals of every length.
-TEST(PhraseChoice, SameOnEveryVectorSet) {
-  const ChoiceVectors best = best_choice_vectors();
-  if (best == ChoiceVectors::baseline) GTEST_SKIP() << "only the baseline here";
-  std::mt19937 rng(20261222);
-  const auto baseline = std::make_unique<ChunkChoice>();
-  const auto other = std::make_unique<ChunkChoice>();
+// Random texts of up to N bytes: lines, and every tenth text runs of spaces, which make
+// clusters of rivals of every length.
+template <int N>
+std::string random_text(std::mt19937& rng, int i) {
+  std::string text;
+  while (text.size() < static_cast<std::size_t>(N)) {
+    text += i % 10 == 0 ? std::string(std::uniform_int_distribution<int>(1, 200)(rng), ' ')
+                        : testing_support::random_text_line(rng, 254);
+    text += "\r\n";
+  }
+  text.resize(std::uniform_int_distribution<std::size_t>(1, N)(rng));
+  return text;
+}
+
+template <int N>
+void expect_same_as_baseline(ChoiceVectors best, std::uint32_t seed) {
+  std::mt19937 rng(seed);
+  const auto baseline = std::make_unique<PhraseChoice<N>>();
+  const auto other = std::make_unique<PhraseChoice<N>>();
   for (int i = 0; i < 300; ++i) {
-    std::string text;
-    while (text.size() < static_cast<std::size_t>(kChunkSpan)) {
-      text += i % 10 == 0 ? std::string(std::uniform_int_distribution<int>(1, 200)(rng), ' ')
-                          : testing_support::random_text_line(rng, 254);
-      text += "\r\n";
-    }
-    text.resize(std::uniform_int_distribution<std::size_t>(1, kChunkSpan)(rng));
-    const Notes<kChunkSpan> notes = scan(text);
+    const std::string text = random_text<N>(rng, i);
+    const Notes<N> notes = scan<N>(text);
     const int span = static_cast<int>(text.size());
     find_ends(notes.state_at.data(), span, *baseline, ChoiceVectors::baseline);
     find_ends(notes.state_at.data(), span, *other, best);
@@ -51,17 +56,26 @@ TEST(PhraseChoice, SameOnEveryVectorSet) {
     for (std::size_t t = 0; t < baseline->ends.size(); ++t) {
       EXPECT_TRUE(std::equal(baseline->ends[t].begin(), baseline->ends[t].begin() + words,
                              other->ends[t].begin()))
-          << "text " << i << ", table " << t;
+          << N << "-byte text " << i << ", table " << t;
     }
     choose_phrases(notes.state_at.data(), *baseline, ChoiceVectors::baseline);
     choose_phrases(notes.state_at.data(), *other, best);
     EXPECT_TRUE(std::equal(baseline->starts.begin(), baseline->starts.begin() + words,
                            other->starts.begin()))
-        << "text " << i;
+        << N << "-byte text " << i;
     EXPECT_TRUE(
         std::equal(baseline->lasts.begin(), baseline->lasts.begin() + words, other->lasts.begin()))
-        << "text " << i;
+        << N << "-byte text " << i;
   }
+}
+
+// The best vector instructions the processor has find the same ends and choose the same phrases
+// as the baseline, for a chunk and for a line.
+TEST(PhraseChoice, SameOnEveryVectorSet) {
+  const ChoiceVectors best = best_choice_vectors();
+  if (best == ChoiceVectors::baseline) GTEST_SKIP() << "only the baseline here";
+  expect_same_as_baseline<kChunkSpan>(best, 20261222);
+  expect_same_as_baseline<kLineCapacity>(best, 20261223);
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // The fast unpacker over whole lines of a text. A stretch of about 2 KiB is marked at once
 // with vector compares: its CRs, which end its lines, and its code bytes, which start its
 // items. The stretch is then restored by walking both marks as one stream: the bytes between
-// them are copied sixteen at a time, a pair is one fixed-size copy of its padded phrase, and
-// a CR ends a line. Nothing waits on a search for the next item or line end, since the marks
-// already hold them.
+// them are copied 32 at once and then sixteen at a time, a pair is one fixed-size copy of its
+// padded phrase, and a CR ends a line. Nothing waits on a search for the next item or line
+// end, since the marks already hold them.
 //
 // While a line's length plus the growth of its pairs so far stays within 160 bytes, no step
 // of the six passes can carry it past the capacity, and its items read from the left give
@@ -110,7 +110,7 @@ void mark_codes(const std::uint8_t* bytes, int n, CodeMarks& marks) {
 }
 
 // Most literal runs between items are shorter than 32 bytes, which two vector copies take
-// without a loop. A copy reads and writes up to 31 bytes past its run: within the spare bytes
+// without a loop. A copy reads and writes up to 32 bytes past its run: within the spare bytes
 // past the text, and past the room, since a line's run ends within the capacity of where the
 // line starts, and a line starts only with room for a longest one.
 inline constexpr int kRunCopy = 32;
