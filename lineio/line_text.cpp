@@ -1,19 +1,17 @@
 #include "lineio/line_text.h"
 
-// On x86-64 whole words are also marked with AVX2, where the processor has it.
-#if defined(__x86_64__) && defined(__SSE2__) && defined(__GNUC__)
-#define LINEIO_MARKS_AVX2
-#include <immintrin.h>
-#elif defined(__SSE2__)
+#if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+#include "lineio/avx2_dispatch.h"
 
 namespace lineio {
 
 namespace {
 
-#if defined(LINEIO_MARKS_AVX2)
-// Marks the whole words of 64 bytes 32 bytes at a time; returns the words marked and the
+#if defined(LINEIO_AVX2_DISPATCH)
+// Marks the whole words of 64 bytes 32 bytes at a time, with AVX2; returns the words marked and the
 // bytes above 127 among them.
 [[gnu::target("avx2")]] int mark_words_avx2(const std::uint8_t* bytes, int n, TextMarks& marks,
                                             std::uint64_t& any) {
@@ -44,8 +42,8 @@ void mark_text(const std::uint8_t* bytes, int n, TextMarks& marks) {
   marks.words = (n + 63) / 64;
   std::uint64_t any = 0;
   int w = 0;
-#if defined(LINEIO_MARKS_AVX2)
-  if (__builtin_cpu_supports("avx2") != 0) w = mark_words_avx2(bytes, n, marks, any);
+#if defined(LINEIO_AVX2_DISPATCH)
+  if (has_avx2()) w = mark_words_avx2(bytes, n, marks, any);
 #endif
   for (; w < marks.words; ++w) {
     std::uint64_t cr = 0;

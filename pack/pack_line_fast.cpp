@@ -263,9 +263,12 @@ void scan_from(const std::uint8_t* bytes, int from, int length, std::size_t stat
 }
 
 // Scans the bytes of a text; a whole chunk's first kChunkBytes in eight pieces of fixed
-// length.
+// length. The gathering of the ends reads the notes a vector past the text: what it reads
+// there is cleared rather than left as it was.
 template <int N>
 void scan_text(const std::uint8_t* bytes, int length, Notes<N>& notes) {
+  std::memset(&notes.state_at[static_cast<std::size_t>(length)], 0,
+              sizeof(std::uint16_t) * lineio::kOverReadMargin);
   constexpr int kPieces = 8;
   if constexpr (N >= kChunkBytes) {
     if (length >= kChunkBytes) {
@@ -277,19 +280,10 @@ void scan_text(const std::uint8_t* bytes, int length, Notes<N>& notes) {
   scan_from(bytes, 0, length, 0, notes);
 }
 
-// The gathering of the ends reads the notes a vector past the text: what it reads there is
-// cleared rather than left as it was.
-template <int N>
-void clear_past(int length, Notes<N>& notes) {
-  std::memset(&notes.state_at[static_cast<std::size_t>(length)], 0,
-              sizeof(std::uint16_t) * lineio::kOverReadMargin);
-}
-
 // Packs a line whose code bytes are doubled already, if it has any.
 int pack_doubled(const std::uint8_t* bytes, int length, std::uint8_t* out) {
-  Notes<kLineCapacity> notes;  // NOLINT(cppcoreguidelines-pro-type-member-init): set here
+  Notes<kLineCapacity> notes;  // NOLINT(cppcoreguidelines-pro-type-member-init): the scan sets it
   scan_text(bytes, length, notes);
-  clear_past(length, notes);
   LineChoice choice;  // NOLINT(cppcoreguidelines-pro-type-member-init): find_ends sets it
   find_ends(notes.state_at.data(), length, choice);
   choose_phrases(notes.state_at.data(), choice);
@@ -327,7 +321,6 @@ lineio::TextCounts pack_text(const std::uint8_t* text, int size, std::uint8_t* r
 
     const std::uint16_t* state_at = chunk.notes.state_at.data();
     scan_text(bytes, span, chunk.notes);
-    clear_past(span, chunk.notes);
     find_ends(state_at, span, choice);
     for (int k = 0; !chunk.as_is && k < chunk.count; ++k) {
       const ChunkLine& line = chunk.lines[static_cast<std::size_t>(k)];

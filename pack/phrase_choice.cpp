@@ -6,17 +6,11 @@
 #include <cstring>
 #include <utility>
 
-// On x86-64 the choice is also built for AVX2, and taken where the processor has it.
-#if defined(__x86_64__) && defined(__SSE2__) && defined(__GNUC__)
-#define PACK_CHOICE_AVX2
-#endif
-
-#if defined(PACK_CHOICE_AVX2)
-#include <immintrin.h>
-#elif defined(__SSE2__)
+#if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "lineio/avx2_dispatch.h"
 #include "pack/phrase_automaton.h"
 
 namespace pack {
@@ -233,7 +227,7 @@ void choose_on_baseline(const std::uint16_t* state_at, PhraseChoice<N>& choice) 
   choose_all(state_at, choice, std::make_integer_sequence<int, kTableCount>{});
 }
 
-#if defined(PACK_CHOICE_AVX2)
+#if defined(LINEIO_AVX2_DISPATCH)
 // The same steps compiled for AVX2 in this function alone, which nothing else calls into:
 // no code outside it needs the instructions.
 template <int N>
@@ -270,7 +264,7 @@ void gather_quarters(const std::uint16_t* state_at, int k, int span, PhraseChoic
 }
 #endif
 
-#if defined(PACK_CHOICE_AVX2)
+#if defined(LINEIO_AVX2_DISPATCH)
 // The same two quarters at a time, as long as the 32 notes read lie within the span and the
 // 16 past it that are readable; returns the quarter to go on from.
 template <int N>
@@ -319,17 +313,12 @@ void find_ends(const std::uint16_t* state_at, int span, PhraseChoice<N>& choice,
   if (words == 0) return;
 #if defined(__SSE2__)
   int k = 0;
-#if defined(PACK_CHOICE_AVX2)
+#if defined(LINEIO_AVX2_DISPATCH)
   if (vectors == ChoiceVectors::avx2) k = gather_pairs_of_quarters(state_at, span, choice);
 #endif
+  // Quarters of the last word past the gathered ones keep what an earlier text left there,
+  // which the mask below clears with the rest past the span.
   gather_quarters(state_at, k, span, choice);
-  // The notes are gathered sixteen positions at a time; the quarters of the last word past
-  // them are cleared here.
-  for (int k = (span + 15) / 16; k % 4 != 0; ++k) {
-    for (auto& ends : choice.ends) {
-      std::memset(reinterpret_cast<std::uint16_t*>(&ends[1]) + k, 0, sizeof(std::uint16_t));
-    }
-  }
 #else
   // Each table's bit of eight masks at a time, gathered into eight bits of its set.
   for (auto& ends : choice.ends) clear(ends);
@@ -344,7 +333,7 @@ void find_ends(const std::uint16_t* state_at, int span, PhraseChoice<N>& choice,
     }
   }
 #endif
-  // What the scan noted past the span is not of this text.
+  // What lies past the span is not of this text.
   if (span % 64 != 0) {
     const Word inside = (Word{1} << (span % 64)) - 1;
     for (auto& ends : choice.ends) ends[static_cast<std::size_t>(words)] &= inside;
@@ -361,18 +350,13 @@ void leave_out(int from, int to, PhraseChoice<N>& choice) {
 }
 
 ChoiceVectors best_choice_vectors() {
-#if defined(PACK_CHOICE_AVX2)
-  // What the run-time library found at start-up, which covers the operating system's support
-  // as well: one load.
-  if (__builtin_cpu_supports("avx2") != 0) return ChoiceVectors::avx2;
-#endif
-  return ChoiceVectors::baseline;
+  return lineio::has_avx2() ? ChoiceVectors::avx2 : ChoiceVectors::baseline;
 }
 
 template <int N>
 void choose_phrases(const std::uint16_t* state_at, PhraseChoice<N>& choice,
                     [[maybe_unused]] ChoiceVectors vectors) {
-#if defined(PACK_CHOICE_AVX2)
+#if defined(LINEIO_AVX2_DISPATCH)
   if (vectors == ChoiceVectors::avx2) {
     choose_on_avx2(state_at, choice);
     return;

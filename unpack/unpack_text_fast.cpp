@@ -14,14 +14,12 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__x86_64__) && defined(__SSE2__) && defined(__GNUC__)
-#define UNPACK_MARKS_AVX2
-#include <immintrin.h>
-#elif defined(__SSE2__)
+#if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include "dictionary/phrase_dictionary.h"
+#include "lineio/avx2_dispatch.h"
 #include "unpack/padded_phrases.h"
 #include "unpack/unpack_line.h"
 
@@ -39,7 +37,7 @@ struct CodeMarks {
   int words;
 };
 
-#if defined(UNPACK_MARKS_AVX2)
+#if defined(LINEIO_AVX2_DISPATCH)
 // The same 32 bytes at a time, for whole words of 64 bytes; returns the words marked.
 [[gnu::target("avx2")]] int mark_codes_avx2(const std::uint8_t* bytes, int n, CodeMarks& marks) {
   const __m256i carriage_return = _mm256_set1_epi8(static_cast<char>(lineio::kCarriageReturn));
@@ -70,8 +68,8 @@ struct CodeMarks {
 void mark_codes(const std::uint8_t* bytes, int n, CodeMarks& marks) {
   marks.words = (n + 63) / 64;
   int w = 0;
-#if defined(UNPACK_MARKS_AVX2)
-  if (__builtin_cpu_supports("avx2") != 0) w = mark_codes_avx2(bytes, n, marks);
+#if defined(LINEIO_AVX2_DISPATCH)
+  if (lineio::has_avx2()) w = mark_codes_avx2(bytes, n, marks);
 #endif
   for (; w < marks.words; ++w) {
     std::uint64_t cr = 0;

@@ -1,0 +1,29 @@
+// Where the codecs build vector code for AVX2 beside their baseline, and whether this
+// processor runs it. The AVX2 code lives only in functions of its own, marked
+// [[gnu::target("avx2")]], that are called when has_avx2() says so; everything else stays
+// baseline code, so the programs run on any processor of their target.
+
+#ifndef LINEIO_AVX2_DISPATCH_H_
+#define LINEIO_AVX2_DISPATCH_H_
+
+// x86-64 with a compiler that takes the target attribute (g++, clang, MinGW-w64 g++).
+#if defined(__x86_64__) && defined(__SSE2__) && defined(__GNUC__)
+#define LINEIO_AVX2_DISPATCH
+#include <immintrin.h>
+#endif
+
+namespace lineio {
+
+// What the compiler's support library found at start-up, which covers the operating
+// system's saving of the AVX state as well: one load.
+inline bool has_avx2() {
+#if defined(LINEIO_AVX2_DISPATCH)
+  return __builtin_cpu_supports("avx2") != 0;
+#else
+  return false;
+#endif
+}
+
+}  // namespace lineio
+
+#endif  // LINEIO_AVX2_DISPATCH_H_
