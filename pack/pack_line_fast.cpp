@@ -15,6 +15,7 @@
 #endif
 
 #include "dictionary/phrase_dictionary.h"
+#include "lineio/avx2_dispatch.h"
 #include "lineio/line_text.h"
 #include "pack/line_chunk.h"
 #include "pack/pack_line.h"
@@ -130,22 +131,58 @@ void scan(const std::uint8_t* bytes, int from, int to, std::size_t first_state, 
 }
 
 // Scans [0, P * kPiece) as P pieces at once, each but the first starting 7 bytes early;
-// returns the state at the end. The pieces lie at fixed distances, so that one index with
-// constant offsets addresses them all, and the states stay in registers.
-template <int P, int kPiece, int N>
-std::size_t scan_fixed(const std::uint8_t* bytes, Notes<N>& notes) {
+// returns the state at the end. class_at(i) is the class of byte i. The pieces lie at fixed
+// distances, so that one index with constant offsets addresses them all, and the states stay
+// in registers. Each piece takes two steps at a time and notes both states with one store:
+// the stores, one a byte, held the scan back.
+template <int P, int kPiece, int N, typename ClassAt>
+[[gnu::always_inline]] inline std::size_t scan_fixed(ClassAt class_at, Notes<N>& notes) {
+  static_assert(kPiece % 2 == 0);
+  constexpr bool kLittle = std::endian::native == std::endian::little;
   std::array<std::size_t, P> state{};
   for (int k = kPiece - kWarmUp; k < kPiece; ++k) {
-    for (int j = 1; j < P; ++j) state[j] = step(state[j], bytes[(j - 1) * kPiece + k]);
+    for (int j = 1; j < P; ++j) state[j] = step_class(state[j], class_at((j - 1) * kPiece + k));
   }
-  for (std::size_t i = 0; i < kPiece; ++i) {
+  for (std::size_t i = 0; i < kPiece; i += 2) {
     for (std::size_t j = 0; j < P; ++j) {
-      state[j] = step(state[j], bytes[j * kPiece + i]);
-      notes.state_at[j * kPiece + i] = static_cast<std::uint16_t>(state[j]);
+      const std::size_t first = step_class(state[j], class_at(j * kPiece + i));
+      state[j] = step_class(first, class_at(j * kPiece + i + 1));
+      const auto both =
+          static_cast<std::uint32_t>(kLittle ? first | state[j] << 16 : first << 16 | state[j]);
+      std::memcpy(&notes.state_at[j * kPiece + i], &both, sizeof both);
     }
   }
   return state[P - 1];
 }
+
+#if defined(LINEIO_AVX2_DISPATCH)
+// The classes of the first kChunkBytes bytes, 32 at a time, which spares the scan a load a
+// byte. A row's sixteen classes are looked up by the low four bits of the bytes that lie in
+// it: the bytes of the row, with the row's bits flipped off, are 0 to 15, and every other
+// byte is given its top bit, which looks up 0.
+[[gnu::target("avx2")]] void classify_chunk(const std::uint8_t* bytes, std::uint8_t* classes) {
+  // A plain array: std::array would drop the alignment attribute of the vector type.
+  __m256i rows[kClassRows.size()];
+  for (std::size_t r = 0; r < kClassRows.size(); ++r) {
+    rows[r] = _mm256_broadcastsi128_si256(_mm_loadu_si128(
+        reinterpret_cast<const __m128i*>(kAutomaton.class_of.data() + 16 * kClassRows[r])));
+  }
+  const __m256i low = _mm256_set1_epi8(15);
+  for (int i = 0; i < kChunkBytes; i += 32) {
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i));
+    __m256i c = _mm256_setzero_si256();
+    for (std::size_t r = 0; r < kClassRows.size(); ++r) {
+      const __m256i in_row =
+          _mm256_xor_si256(b, _mm256_set1_epi8(static_cast<char>(16 * kClassRows[r])));
+      // Above 15 as a signed byte: the row's bits were not all flipped off, and the top bit
+      // was clear (a set one looks up 0 as it is).
+      const __m256i at = _mm256_or_si256(in_row, _mm256_cmpgt_epi8(in_row, low));
+      c = _mm256_or_si256(c, _mm256_shuffle_epi8(rows[r], at));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(classes + i), c);
+  }
+}
+#endif
 
 // The next chosen phrase of a text, walked from the left: its first byte, or kNoPhrase
 // past the last, and the bits of starts and lasts not yet passed.
@@ -272,7 +309,20 @@ void scan_text(const std::uint8_t* bytes, int length, Notes<N>& notes) {
   constexpr int kPieces = 8;
   if constexpr (N >= kChunkBytes) {
     if (length >= kChunkBytes) {
-      const std::size_t state = scan_fixed<kPieces, kChunkBytes / kPieces>(bytes, notes);
+      constexpr int kPiece = kChunkBytes / kPieces;
+      std::size_t state = 0;
+#if defined(LINEIO_AVX2_DISPATCH)
+      if (lineio::has_avx2()) {
+        std::array<std::uint8_t, kChunkBytes> classes;
+        classify_chunk(bytes, classes.data());
+        state = scan_fixed<kPieces, kPiece>(
+            [&classes](auto i) { return classes[static_cast<std::size_t>(i)]; }, notes);
+      } else
+#endif
+      {
+        state = scan_fixed<kPieces, kPiece>(
+            [bytes](auto i) { return kAutomaton.class_of[bytes[i]]; }, notes);
+      }
       scan_from(bytes, kChunkBytes, length, state, notes);
       return;
     }

@@ -43,6 +43,16 @@ constexpr Alphabet make_alphabet() {
 constexpr Alphabet kAlphabet = make_alphabet();
 static_assert(kAlphabet.size == kClassCount);
 
+constexpr bool classes_lie_in_their_rows() {
+  for (int b = 0; b < 256; ++b) {
+    bool listed = false;
+    for (const int row : kClassRows) listed = listed || b / 16 == row;
+    if (kAlphabet.class_of[static_cast<std::size_t>(b)] != 0 && !listed) return false;
+  }
+  return true;
+}
+static_assert(classes_lie_in_their_rows());
+
 // One state for each distinct prefix of a phrase, and the start.
 constexpr int kStateCount = 1224;
 

@@ -24,6 +24,9 @@ namespace pack {
 // Every byte that occurs in some phrase has a class of its own; all other bytes are class 0,
 // which takes the automaton back to its start. Checked where the automaton is built.
 inline constexpr int kClassCount = 33;
+// The bytes with a class of their own lie in these rows of sixteen: 0x20 to 0x2F and 0x40 to
+// 0x7F. Checked where the automaton is built.
+inline constexpr std::array<int, 5> kClassRows = {2, 4, 5, 6, 7};
 
 inline constexpr int kNumberSlot = kClassCount;          // where a row's phrase numbers start
 inline constexpr int kTableMaskOfState = 63;             // a state offset's bits that are its mask
@@ -42,6 +45,11 @@ extern constinit const Automaton kAutomaton;
 // The state reached from a state over the byte b.
 inline std::size_t step(std::size_t state, std::uint8_t b) {
   return kAutomaton.rows[2 * state + kAutomaton.class_of[b]];
+}
+
+// The same over a byte's class.
+inline std::size_t step_class(std::size_t state, std::uint8_t byte_class) {
+  return kAutomaton.rows[2 * state + byte_class];
 }
 
 // The number of the phrase of a phrase table that ends in a state (0 for none); the row's
