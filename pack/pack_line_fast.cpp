@@ -104,6 +104,15 @@ std::size_t scan_piece(const std::uint8_t* bytes, int from, int to, std::size_t 
   return state;
 }
 
+// Notes the states after two bytes with one store.
+template <int N>
+[[gnu::always_inline]] inline void note_two(std::size_t at, std::size_t first, std::size_t second,
+                                            Notes<N>& notes) {
+  const auto both = static_cast<std::uint32_t>(
+      std::endian::native == std::endian::little ? first | second << 16 : first << 16 | second);
+  std::memcpy(&notes.state_at[at], &both, sizeof both);
+}
+
 // Scans [from, to) as P pieces at once, the first from the given state; each of the others
 // starts 7 bytes early.
 template <int P, int N>
@@ -138,7 +147,6 @@ void scan(const std::uint8_t* bytes, int from, int to, std::size_t first_state, 
 template <int P, int kPiece, int N, typename ClassAt>
 [[gnu::always_inline]] inline std::size_t scan_fixed(ClassAt class_at, Notes<N>& notes) {
   static_assert(kPiece % 2 == 0);
-  constexpr bool kLittle = std::endian::native == std::endian::little;
   std::array<std::size_t, P> state{};
   for (int k = kPiece - kWarmUp; k < kPiece; ++k) {
     for (int j = 1; j < P; ++j) state[j] = step_class(state[j], class_at((j - 1) * kPiece + k));
@@ -147,9 +155,7 @@ template <int P, int kPiece, int N, typename ClassAt>
     for (std::size_t j = 0; j < P; ++j) {
       const std::size_t first = step_class(state[j], class_at(j * kPiece + i));
       state[j] = step_class(first, class_at(j * kPiece + i + 1));
-      const auto both =
-          static_cast<std::uint32_t>(kLittle ? first | state[j] << 16 : first << 16 | state[j]);
-      std::memcpy(&notes.state_at[j * kPiece + i], &both, sizeof both);
+      note_two(j * kPiece + i, first, state[j], notes);
     }
   }
   return state[P - 1];

@@ -283,8 +283,8 @@ template <int N>
     for (int t = 0; t < kTableCount; ++t) {
       const auto bits = static_cast<std::uint32_t>(
           _mm256_movemask_epi8(_mm256_sll_epi16(masks, _mm_cvtsi32_si128(7 - t))));
-      set_quarter(k, t, static_cast<std::uint16_t>(bits), choice);
-      set_quarter(k + 1, t, static_cast<std::uint16_t>(bits >> 16), choice);
+      // Quarters k and k + 1 (k even) are the low or the high half of one word: one store.
+      std::memcpy(reinterpret_cast<std::uint16_t*>(&choice.ends[t][1]) + k, &bits, sizeof bits);
     }
   }
   return k;
