@@ -165,7 +165,7 @@ template <int P, int kPiece, int N, typename ClassAt>
 // The classes of the first kChunkBytes bytes, 32 at a time, which spares the scan a load a
 // byte. A row's sixteen classes are looked up by the low four bits of the bytes that lie in
 // it: the bytes of the row, with the row's bits flipped off, are 0 to 15, and every other
-// byte is given its top bit, which looks up 0.
+// byte is given its top bit by a saturating add, and looks up 0.
 [[gnu::target("avx2")]] void classify_chunk(const std::uint8_t* bytes, std::uint8_t* classes) {
   // A plain array: std::array would drop the alignment attribute of the vector type.
   __m256i rows[kClassRows.size()];
@@ -173,16 +173,15 @@ template <int P, int kPiece, int N, typename ClassAt>
     rows[r] = _mm256_broadcastsi128_si256(_mm_loadu_si128(
         reinterpret_cast<const __m128i*>(kAutomaton.class_of.data() + 16 * kClassRows[r])));
   }
-  const __m256i low = _mm256_set1_epi8(15);
+  const __m256i to_top = _mm256_set1_epi8(0x70);
   for (int i = 0; i < kChunkBytes; i += 32) {
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i));
     __m256i c = _mm256_setzero_si256();
     for (std::size_t r = 0; r < kClassRows.size(); ++r) {
       const __m256i in_row =
           _mm256_xor_si256(b, _mm256_set1_epi8(static_cast<char>(16 * kClassRows[r])));
-      // Above 15 as a signed byte: the row's bits were not all flipped off, and the top bit
-      // was clear (a set one looks up 0 as it is).
-      const __m256i at = _mm256_or_si256(in_row, _mm256_cmpgt_epi8(in_row, low));
+      // 0 to 15 stay below 128; anything above 15 reaches the top bit, saturating.
+      const __m256i at = _mm256_adds_epu8(in_row, to_top);
       c = _mm256_or_si256(c, _mm256_shuffle_epi8(rows[r], at));
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(classes + i), c);
