@@ -167,7 +167,7 @@ template <int P, int kPiece, int N, typename ClassAt>
 // it: the bytes of the row, with the row's bits flipped off, are 0 to 15, and every other
 // byte is given its top bit by a saturating add, and looks up 0.
 [[gnu::target("avx2")]] void classify_chunk(const std::uint8_t* bytes, std::uint8_t* classes) {
-  // A plain array: std::array would drop the alignment attribute of the vector type.
+  // A plain array: std::array<__m256i> draws -Wignored-attributes, an error here.
   __m256i rows[kClassRows.size()];
   for (std::size_t r = 0; r < kClassRows.size(); ++r) {
     rows[r] = _mm256_broadcastsi128_si256(_mm_loadu_si128(

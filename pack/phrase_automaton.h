@@ -24,8 +24,9 @@ namespace pack {
 // Every byte that occurs in some phrase has a class of its own; all other bytes are class 0,
 // which takes the automaton back to its start. Checked where the automaton is built.
 inline constexpr int kClassCount = 33;
-// The bytes with a class of their own lie in these rows of sixteen: 0x20 to 0x2F and 0x40 to
-// 0x7F. Checked where the automaton is built.
+// The bytes with a class of their own lie in these rows of sixteen, 0x20 to 0x2F and 0x40 to
+// 0x7F, so that a vector scan looks their classes up a row at a time. Checked where the
+// automaton is built.
 inline constexpr std::array<int, 5> kClassRows = {2, 4, 5, 6, 7};
 
 inline constexpr int kNumberSlot = kClassCount;          // where a row's phrase numbers start
