@@ -1,0 +1,22 @@
+// The byte classes of the packer's automaton for a stretch of text at once, looked up 32
+// bytes at a time with AVX2 byte shuffles: a scan that reads them spares a load a byte. Built
+// only where the AVX2 code is (lineio/avx2_dispatch.h), and run only where the processor has
+// it.
+
+#ifndef PACK_BYTE_CLASSES_H_
+#define PACK_BYTE_CLASSES_H_
+
+#include <cstdint>
+
+#include "lineio/avx2_dispatch.h"
+
+namespace pack {
+
+#if defined(LINEIO_AVX2_DISPATCH)
+// Sets classes[i] to kAutomaton.class_of[bytes[i]] for i below n, a multiple of 32.
+void classify_avx2(const std::uint8_t* bytes, int n, std::uint8_t* classes);
+#endif
+
+}  // namespace pack
+
+#endif  // PACK_BYTE_CLASSES_H_
