@@ -43,14 +43,14 @@ struct Automaton {
 // without evaluating it again.
 extern constinit const Automaton kAutomaton;
 
-// The state reached from a state over the byte b.
-inline std::size_t step(std::size_t state, std::uint8_t b) {
-  return kAutomaton.rows[2 * state + kAutomaton.class_of[b]];
-}
-
-// The same over a byte's class.
+// The state reached from a state over a byte of the class given.
 inline std::size_t step_class(std::size_t state, std::uint8_t byte_class) {
   return kAutomaton.rows[2 * state + byte_class];
+}
+
+// The state reached from a state over the byte b.
+inline std::size_t step(std::size_t state, std::uint8_t b) {
+  return step_class(state, kAutomaton.class_of[b]);
 }
 
 // The number of the phrase of a phrase table that ends in a state (0 for none); the row's

@@ -239,9 +239,11 @@ template <int N>
 
 #if defined(__SSE2__)
 // Table t's ends at sixteen positions are a quarter of a word of its set: quarter k holds
-// positions 16k to 16k + 15, as a little-endian word takes them.
-template <int N>
-void set_quarter(int k, int t, std::uint16_t bits, PhraseChoice<N>& choice) {
+// positions 16k to 16k + 15, as a little-endian word takes them. Sets quarter k, and with 32
+// bits (k even) quarter k + 1 too, which is the other half of the same word.
+template <typename Bits, int N>
+void set_quarters(int k, int t, Bits bits, PhraseChoice<N>& choice) {
+  static_assert(sizeof bits == 2 || sizeof bits == 4);
   std::memcpy(reinterpret_cast<std::uint16_t*>(&choice.ends[t][1]) + k, &bits, sizeof bits);
 }
 
@@ -255,10 +257,10 @@ void gather_quarters(const std::uint16_t* state_at, int k, int span, PhraseChoic
     const __m128i masks = _mm_packus_epi16(_mm_and_si128(_mm_loadu_si128(at), low),
                                            _mm_and_si128(_mm_loadu_si128(at + 1), low));
     for (int t = 0; t < kTableCount; ++t) {
-      set_quarter(k, t,
-                  static_cast<std::uint16_t>(
-                      _mm_movemask_epi8(_mm_sll_epi16(masks, _mm_cvtsi32_si128(7 - t)))),
-                  choice);
+      set_quarters(k, t,
+                   static_cast<std::uint16_t>(
+                       _mm_movemask_epi8(_mm_sll_epi16(masks, _mm_cvtsi32_si128(7 - t)))),
+                   choice);
     }
   }
 }
@@ -281,10 +283,10 @@ template <int N>
                             _mm256_and_si256(_mm256_loadu_si256(at + 1), low)),
         0xD8);
     for (int t = 0; t < kTableCount; ++t) {
-      const auto bits = static_cast<std::uint32_t>(
-          _mm256_movemask_epi8(_mm256_sll_epi16(masks, _mm_cvtsi32_si128(7 - t))));
-      // Quarters k and k + 1 (k even) are the low or the high half of one word: one store.
-      std::memcpy(reinterpret_cast<std::uint16_t*>(&choice.ends[t][1]) + k, &bits, sizeof bits);
+      set_quarters(k, t,
+                   static_cast<std::uint32_t>(
+                       _mm256_movemask_epi8(_mm256_sll_epi16(masks, _mm_cvtsi32_si128(7 - t)))),
+                   choice);
     }
   }
   return k;
