@@ -209,14 +209,19 @@ print("input MB/s: bytes read by the command (the text for compressors, pack and
       + ", ".join(f"`{d}` ← `{c}`" for d, c in dec_sources.items()) + ".")
 
 print()
-print("Ratios of median times, and the targets the project works toward:")
+print("Ratios of times, and the targets the project works toward. median: of the median times, "
+      "the figure the targets are set on. per round: the median of the ratios within each "
+      "round, whose two runs are taken seconds apart, so that the machine's drift over the "
+      "rounds cancels. fastest: of the fastest runs.")
 print()
-print("| ratio | median | target |")
-print("|---|--:|--:|")
+print("| ratio | median | per round | fastest | target |")
+print("|---|--:|--:|--:|--:|")
 for a, b, target in (("pack", "zstd -1", 0.6), ("pack", "lz4 -1", 0.75),
                      ("unpack", "zstd -d", 0.8), ("unpack", "lz4 -d", 0.8),
                      ("pack (FIFOs)", "pack", 1.25)):
-    print(f"| `{a}` / `{b}` | {med[a] / med[b]:.2f} | ≤ {target} |")
+    per_round = statistics.median(x / y for x, y in zip(times[a], times[b]))
+    print(f"| `{a}` / `{b}` | {med[a] / med[b]:.2f} | {per_round:.2f} "
+          f"| {min(times[a]) / min(times[b]):.2f} | ≤ {target} |")
 
 # Round trip: pack drops what does not fit in its line buffers, so e.e may differ.
 e = os.path.join(unpack_dir, "e.e")
