@@ -1,5 +1,6 @@
 // pack_line and unpack_line, fast and literal side by side, on the lines of a text; and
-// pack_text and unpack_text on the whole text, 64 KiB at a time as the programs take it.
+// pack_text and unpack_text on the whole text, lineio::kBulkBytes at a time as the programs
+// take it.
 //
 // The text is the file named by LINE_BENCH_TEXT, by default the bundled sample; its packed
 // form is made with pack_line first. Reports bytes of text per second for both directions.

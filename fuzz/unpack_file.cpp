@@ -22,7 +22,7 @@ namespace {
 
 using fuzz_support::expect;
 
-// Large (a 64 KiB buffer each), hence not on the stack.
+// Large (a buffer of kBulkBytes each), hence not on the stack.
 lineio::TextLineFile packed;
 lineio::TextLineFile restored;
 lineio::BoundedLine line{.capacity = unpack::kLineCapacity};

@@ -99,12 +99,12 @@ const Texts& sample() {
   return texts;
 }
 
-// The sample many times over: several hundred KB, so that regular files take several
-// requests even if they are served in large ones.
+// The sample many times over, 1.3 MB, so that regular files take several requests even if
+// they are served in large ones.
 const Texts& long_sample() {
   static const Texts texts = [] {
     std::string text;
-    for (int i = 0; i < 64; ++i) text += sample().text;
+    for (int i = 0; i < 256; ++i) text += sample().text;
     return Texts(std::move(text));
   }();
   return texts;
