@@ -156,4 +156,15 @@ int host_close(HostFile& file) {
   return 0;
 }
 
+void host_widen_pipe(const HostFile& file, int bytes) {
+  // Linux alone has the call; a failure (a socket, a limit of the user's pipe pages) leaves
+  // the pipe's default.
+#if defined(F_SETPIPE_SZ)
+  ::fcntl(static_cast<int>(file.handle), F_SETPIPE_SZ, bytes);
+#else
+  static_cast<void>(file);
+  static_cast<void>(bytes);
+#endif
+}
+
 }  // namespace lineio

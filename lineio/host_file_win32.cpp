@@ -179,4 +179,7 @@ int host_close(HostFile& file) {
   return 0;
 }
 
+// A named pipe's buffers are fixed by the side that creates it.
+void host_widen_pipe(const HostFile& /*file*/, int /*bytes*/) {}
+
 }  // namespace lineio

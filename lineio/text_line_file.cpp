@@ -102,6 +102,8 @@ void open_file(TextLineFile& file, const char* name, FileMode mode, const TextLi
   // A read from a pipe returns what is there, so a large request waits no longer than a small
   // one; a terminal or device keeps the requests of the text convention.
   file.request = file.host.regular || file.host.pipe ? kBulkBytes : kBlockBytes;
+  // A pipe that holds a whole request lets both sides move one in a single call.
+  if (file.host.pipe) host_widen_pipe(file.host, kBulkBytes);
   file.position = 0;
   file.end = 0;
   file.text_end = 0;

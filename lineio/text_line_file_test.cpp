@@ -358,6 +358,30 @@ TEST_F(TextLineFileTest, ReadRequestsOnPipesAndTerminals) {
   EXPECT_EQ(pending_error, 0);
 }
 
+#if defined(F_GETPIPE_SZ)
+// Either end of a pipe, once open, lets the pipe hold a whole request.
+TEST_F(TextLineFileTest, PipesHoldAWholeRequest) {
+  for (const bool reading : {true, false}) {
+    SCOPED_TRACE(reading ? "reading" : "writing");
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    if (fcntl(ends[0], F_GETPIPE_SZ) >= kBulkBytes) GTEST_SKIP() << "pipes hold that already";
+    TextLineFile file;
+    const std::string name = "/proc/self/fd/" + std::to_string(ends[reading ? 0 : 1]);
+    if (reading) {
+      open_read(file, name.c_str());
+    } else {
+      create_write(file, name.c_str());
+    }
+    EXPECT_GE(fcntl(ends[0], F_GETPIPE_SZ), kBulkBytes);
+    close(file);
+    ::close(ends[0]);
+    ::close(ends[1]);
+    EXPECT_EQ(pending_error, 0);
+  }
+}
+#endif
+
 // A pipe is written in bulk, like a regular file: whole blocks before a stop or a read that
 // may wait, the rest at the close.
 TEST_F(TextLineFileTest, WritesToAPipeGoOutInBulk) {
