@@ -30,7 +30,7 @@ namespace lineio {
 
 inline constexpr int kBlockBytes = 128;
 // The request size for regular files and pipes: a whole number of blocks. At 256 KiB both
-// programs ran about 5% faster than at 64 KiB, through a quarter of the system calls;
+// programs ran about 5% faster than at 64 KiB, all of it from the fewer writes to a file;
 // 512 KiB and 1 MiB gained nothing more.
 inline constexpr int kBulkBytes = 2048 * kBlockBytes;
 
