@@ -1,6 +1,6 @@
 // Fuzz target unpack_file: the input is a packed file "w.w", taken through the line files as
-// the unpack program takes it, once from a regular file (read in bulk) and once from a pipe
-// (read 128 bytes at a time, the whole blocks of the output handed over before each read). No
+// the unpack program takes it, once from a regular file and once from a pipe (both read in
+// bulk, the whole blocks of the output handed over before each read from the pipe). No
 // file operation may fail, no line may pass 160 bytes, and the restored file must be what the
 // DOS text convention makes of the input, line by line restored step by step.
 

@@ -50,8 +50,9 @@ int host_read(const HostFile& file, std::uint8_t* bytes, int n, int& got);
 int host_write(const HostFile& file, const std::uint8_t* bytes, int n);
 int host_close(HostFile& file);
 
-// Asks the host to let a pipe hold this many bytes between its two ends, so that each side
-// meets the other less often; where the host cannot, the pipe stays as it was.
+// Asks the host to let a pipe hold at least this many bytes between its two ends, so that
+// each side meets the other less often; a wider pipe, or one the host will not widen, stays
+// as it was.
 void host_widen_pipe(const HostFile& file, int bytes);
 
 }  // namespace lineio

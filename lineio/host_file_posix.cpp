@@ -157,10 +157,12 @@ int host_close(HostFile& file) {
 }
 
 void host_widen_pipe(const HostFile& file, int bytes) {
-  // Linux alone has the call; a failure (a socket, a limit of the user's pipe pages) leaves
-  // the pipe's default.
+  // Linux alone has the calls. Setting the size could narrow a pipe that the other side
+  // widened; a refusal (a socket, or this user past pipe-max-size or pipe-user-pages-soft)
+  // leaves the pipe as it is.
 #if defined(F_SETPIPE_SZ)
-  ::fcntl(static_cast<int>(file.handle), F_SETPIPE_SZ, bytes);
+  const auto handle = static_cast<int>(file.handle);
+  if (::fcntl(handle, F_GETPIPE_SZ) < bytes) ::fcntl(handle, F_SETPIPE_SZ, bytes);
 #else
   static_cast<void>(file);
   static_cast<void>(bytes);

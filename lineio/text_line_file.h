@@ -30,8 +30,9 @@ namespace lineio {
 
 inline constexpr int kBlockBytes = 128;
 // The request size for regular files and pipes: a whole number of blocks. At 256 KiB both
-// programs ran about 5% faster than at 64 KiB, all of it from the fewer writes to a file;
-// 512 KiB and 1 MiB gained nothing more.
+// programs ran about 5% faster than at 64 KiB in paired runs on a 25 MB text, all of it from
+// the fewer writes to the output file; 512 KiB and 1 MiB gained nothing more (the README's
+// benchmark shows the programs' times).
 inline constexpr int kBulkBytes = 2048 * kBlockBytes;
 
 inline constexpr int kErrorNotOpen = 103;

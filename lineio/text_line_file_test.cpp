@@ -359,24 +359,50 @@ TEST_F(TextLineFileTest, ReadRequestsOnPipesAndTerminals) {
 }
 
 #if defined(F_GETPIPE_SZ)
-// Either end of a pipe, once open, lets the pipe hold a whole request.
+// Either end of a pipe, once open, lets the pipe hold a whole request; a wider pipe keeps
+// its size.
 TEST_F(TextLineFileTest, PipesHoldAWholeRequest) {
-  for (const bool reading : {true, false}) {
-    SCOPED_TRACE(reading ? "reading" : "writing");
+  const auto close_both = [](const int ends[2]) {
+    ::close(ends[0]);
+    ::close(ends[1]);
+  };
+  int probe[2];
+  ASSERT_EQ(pipe(probe), 0);
+  // The host may refuse this user pipes that large (pipe-max-size, pipe-user-pages-soft).
+  const bool refused = fcntl(probe[0], F_SETPIPE_SZ, 2 * kBulkBytes) < 0;
+  close_both(probe);
+  if (refused) GTEST_SKIP() << "the host refuses pipes of two requests";
+  struct Case {
+    bool reading;
+    int before;  // 0 for the host's default
+    int after;
+  };
+  const Case cases[] = {
+      {true, 0, kBulkBytes},
+      {false, 0, kBulkBytes},
+      {true, 2 * kBulkBytes, 2 * kBulkBytes},
+      {false, 2 * kBulkBytes, 2 * kBulkBytes},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.reading ? "reading" : "writing") + " from " +
+                 std::to_string(c.before));
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
-    if (fcntl(ends[0], F_GETPIPE_SZ) >= kBulkBytes) GTEST_SKIP() << "pipes hold that already";
+    if (c.before != 0) {
+      EXPECT_EQ(fcntl(ends[0], F_SETPIPE_SZ, c.before), c.before);
+    } else {
+      EXPECT_LT(fcntl(ends[0], F_GETPIPE_SZ), kBulkBytes);
+    }
     TextLineFile file;
-    const std::string name = "/proc/self/fd/" + std::to_string(ends[reading ? 0 : 1]);
-    if (reading) {
+    const std::string name = "/proc/self/fd/" + std::to_string(ends[c.reading ? 0 : 1]);
+    if (c.reading) {
       open_read(file, name.c_str());
     } else {
       create_write(file, name.c_str());
     }
-    EXPECT_GE(fcntl(ends[0], F_GETPIPE_SZ), kBulkBytes);
+    EXPECT_EQ(fcntl(ends[0], F_GETPIPE_SZ), c.after);
     close(file);
-    ::close(ends[0]);
-    ::close(ends[1]);
+    close_both(ends);
     EXPECT_EQ(pending_error, 0);
   }
 }

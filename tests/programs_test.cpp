@@ -109,9 +109,9 @@ TEST_F(ProgramsTest, FullDisk) {
 }
 
 TEST_F(ProgramsTest, OutputPipeThatNobodyReadsAnyMore) {
-  // More packed bytes than a pipe may hold (digits and capitals hold no phrase; Linux lets a
-  // pipe hold 1 MiB at the most by default), and a reader that takes ten of them and goes:
-  // pack must meet the pipe without a reader.
+  // More packed bytes than the pipe holds once pack has widened it to a request, with room
+  // to spare (digits and capitals hold no phrase), and a reader that takes ten of them and
+  // goes: pack must meet the pipe without a reader.
   std::string text;
   while (text.size() < 1100000) text += "0123456789 QWERTY 0123456789\r\n";
   write_file(path("q.q"), text);
