@@ -11,14 +11,27 @@ namespace pack {
 
 namespace {
 
-// The lines of a chunk with no byte above 127 and lines that all end in CR LF, found from
-// the CRs alone: gives the bytes they take, or 0 when some line is not so or the room is
-// short of a chunk's span, below which find_lines' own test of the room could stop before
-// some line. Such a chunk is written as it is, so its lines are only counted, as many as
-// there are.
+// Whether the first span bytes of the marked text hold a code byte. Looks only at the marked
+// bytes above 127, where code bytes lie; UTF-8 text has many of those, but never 249 to 254.
+bool has_code_byte(const std::uint8_t* bytes, int span, const lineio::TextMarks& marks) {
+  for (int w = 0; 64 * w < span; ++w) {
+    std::uint64_t high = marks.high[static_cast<std::size_t>(w)];
+    if (span - 64 * w < 64) high &= (std::uint64_t{1} << (span - 64 * w)) - 1;
+    for (; high != 0; high &= high - 1) {
+      if (dictionary::is_code_byte(bytes[64 * w + std::countr_zero(high)])) return true;
+    }
+  }
+  return false;
+}
+
+// The lines of a chunk with no code byte and lines that all end in CR LF, found from the
+// CRs alone: gives the bytes they take, or 0 when some line is not so or the room is short
+// of a chunk's span, below which find_lines' own test of the room could stop before some
+// line. Such a chunk is written as it is, so its lines are only counted, as many as there
+// are.
 int find_plain_lines(const std::uint8_t* bytes, int rest, int room_size,
                      const lineio::TextMarks& marks, Chunk& chunk) {
-  if (marks.any_high || room_size < kChunkSpan) return 0;
+  if (room_size < kChunkSpan) return 0;
   int next = 0;
   int count = 0;
   for (int w = 0; w < marks.words; ++w) {
@@ -30,6 +43,7 @@ int find_plain_lines(const std::uint8_t* bytes, int rest, int room_size,
       next = cr + 2;
       ++count;
       if (next >= kChunkBytes) {
+        if (marks.any_high && has_code_byte(bytes, next, marks)) return 0;
         chunk.count = count;
         chunk.as_is = true;
         return next;

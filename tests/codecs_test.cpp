@@ -176,6 +176,31 @@ TEST(Codecs, PackTextTakesShortAndLongLines) {
   }
 }
 
+// pack_text packs a chunk of lines that all end in CR LF, with bytes above 127 as UTF-8 text
+// has them, as the line method does: with a code byte at either end of the chunk's first
+// line, of the lines about its end, or with none. The lines give chunks of 4107 bytes, whose
+// last word is partly the next chunk's, and of 4096.
+TEST(Codecs, PackTextTakesChunksWithBytesAbove127) {
+  for (const std::string line : {"the caf\xC3\xA9 of the na\xC3\xAFve information",
+                                 "the caf\xC3\xA9 of the na\xC3\xAFve inform"}) {
+    const int with_end = static_cast<int>(line.size()) + 2;
+    const int chunk_end = (4096 + with_end - 1) / with_end - 1;  // the line that ends a chunk
+    for (const int at : {-1, 0, chunk_end - 1, chunk_end, chunk_end + 1, chunk_end + 2}) {
+      for (const std::size_t place : {std::size_t{0}, line.size() - 1}) {
+        for (const char code : {'\xF9', '\xFE'}) {
+          std::string coded = line;
+          coded[place] = code;
+          std::string text;
+          for (int i = 0; i < 3 * chunk_end; ++i) text += (i == at ? coded : line) + "\r\n";
+          EXPECT_EQ(check_text(kPackCodec, text, 400000), "")
+              << line.size() << "-byte lines, code byte " << hex(std::string(1, code))
+              << " in line " << at << " at " << place;
+        }
+      }
+    }
+  }
+}
+
 // As the programs run a line: pack it, read the packed line with unpack's capacity, restore
 // it. Without a cut told on the way, the line must come back; a line of n bytes with k code
 // bytes and n + k <= 160 must never be cut.
