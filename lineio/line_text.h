@@ -121,7 +121,7 @@ struct TextCounts {
 // one after another as split_line would find them.
 
 // The most bytes one TextMarks covers.
-inline constexpr int kMarkedBytes = 4352;
+inline constexpr int kMarkedBytes = 8448;
 
 struct TextMarks {
   static constexpr int kWords = kMarkedBytes / 64;

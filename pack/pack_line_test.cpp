@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pack/line_chunk.h"
 #include "tests/line_examples.h"
 #include "tests/test_support.h"
 
@@ -66,7 +67,9 @@ TEST(PackLine, FastEqualsLiteralOnRandomLines) {
 // stops at a line the buffer does not hold whole, at a line too long, and where the room ends.
 TEST(PackText, PacksEachLineAsPackLine) {
   std::string prose;
-  while (prose.size() < 7000) prose += "the structure of the pointer\r\n in the program\r\n";
+  while (prose.size() < kChunkBytes * 7 / 4) {
+    prose += "the structure of the pointer\r\n in the program\r\n";
+  }
   const std::vector<testing_support::TextCase> cases = {
       {"no text", ""},
       {"a line end", "\r\n"},

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "dictionary/phrase_dictionary.h"
+#include "pack/line_chunk.h"
 #include "pack/pack_line.h"
 #include "tests/codec_contract.h"
 #include "tests/line_examples.h"
@@ -147,7 +148,7 @@ TEST(Codecs, PackTextAgreesAcrossWordEdges) {
     for (const char* line_end : {"\r\n", "\r"}) {
       std::string text = std::string(static_cast<std::size_t>(shift), 'x') + line_end;
       // Past one chunk, so that chunks taken as they are and their edges come in too.
-      for (int copy = 0; copy < 12; ++copy) {
+      while (text.size() < pack::kChunkBytes * 3 / 2) {
         for (const std::string& line : lines) text += line + line_end;
       }
       EXPECT_EQ(check_text(kPackCodec, text, 20000), "")
@@ -167,9 +168,9 @@ TEST(Codecs, PackTextTakesShortAndLongLines) {
                {"lines of 255 bytes, left to the line method", repeat("of the ", 36) + "one"}};
   for (const auto& c : cases) {
     for (const char* line_end : {"\r\n", "\r"}) {
-      // A few chunks of 4 KiB at least.
+      // A few chunks at least.
       std::string text;
-      while (text.size() < 12000) text += c.line + line_end;
+      while (text.size() < pack::kChunkBytes * 3) text += c.line + line_end;
       EXPECT_EQ(check_text(kPackCodec, text, 400000), "")
           << c.name << ", " << (line_end[1] == 0 ? "CR" : "CR LF");
     }
@@ -178,20 +179,21 @@ TEST(Codecs, PackTextTakesShortAndLongLines) {
 
 // pack_text packs a chunk of lines that all end in CR LF, with bytes above 127 as UTF-8 text
 // has them, as the line method does: with a code byte at either end of the chunk's first
-// line, of the lines about its end, or with none. The lines give chunks of 4107 bytes, whose
-// last word is partly the next chunk's, and of 4096.
+// line, of the lines about its end, or with none. The lines give a chunk whose last word is
+// partly the next chunk's, and one that ends at the end of a word.
 TEST(Codecs, PackTextTakesChunksWithBytesAbove127) {
   for (const std::string line : {"the caf\xC3\xA9 of the na\xC3\xAFve information",
                                  "the caf\xC3\xA9 of the na\xC3\xAFve inform"}) {
     const int with_end = static_cast<int>(line.size()) + 2;
-    const int chunk_end = (4096 + with_end - 1) / with_end - 1;  // the line that ends a chunk
+    // The line that ends a chunk.
+    const int chunk_end = (pack::kChunkBytes + with_end - 1) / with_end - 1;
     for (const int at : {-1, 0, chunk_end - 1, chunk_end, chunk_end + 1, chunk_end + 2}) {
       for (const std::size_t place : {std::size_t{0}, line.size() - 1}) {
         for (const char code : {'\xF9', '\xFE'}) {
           std::string coded = line;
           coded[place] = code;
           std::string text;
-          for (int i = 0; i < 3 * chunk_end; ++i) text += (i == at ? coded : line) + "\r\n";
+          for (int i = 0; i < 2 * chunk_end; ++i) text += (i == at ? coded : line) + "\r\n";
           EXPECT_EQ(check_text(kPackCodec, text, 400000), "")
               << line.size() << "-byte lines, code byte " << hex(std::string(1, code))
               << " in line " << at << " at " << place;
