@@ -79,12 +79,7 @@ void mark_text(const std::uint8_t* bytes, int n, TextMarks& marks) {
 }
 
 bool marked_high(const TextMarks& marks, int from, int to) {
-  for (int p = from; p < to; p = (p / 64 + 1) * 64) {
-    std::uint64_t bits = marks.high[static_cast<std::size_t>(p / 64)] >> (p % 64);
-    if (to - p < 64) bits &= (std::uint64_t{1} << (to - p)) - 1;
-    if (bits != 0) return true;
-  }
-  return false;
+  return marked_high_where(marks, from, to, [](int /*p*/) { return true; });
 }
 
 }  // namespace lineio

@@ -134,6 +134,20 @@ struct TextMarks {
 // Marks the first n bytes of a text (at most kMarkedBytes, readable 64 bytes past n).
 void mark_text(const std::uint8_t* bytes, int n, TextMarks& marks);
 
+// Whether positions [from, to) of the marked bytes hold a byte above 127 at a position p for
+// which is(p) holds; is is asked of each such byte in turn, from the left.
+template <typename Is>
+bool marked_high_where(const TextMarks& marks, int from, int to, Is is) {
+  for (int p = from; p < to; p = (p / 64 + 1) * 64) {
+    std::uint64_t bits = marks.high[static_cast<std::size_t>(p / 64)] >> (p % 64);
+    if (to - p < 64) bits &= (std::uint64_t{1} << (to - p)) - 1;
+    for (; bits != 0; bits &= bits - 1) {
+      if (is(p + std::countr_zero(bits))) return true;
+    }
+  }
+  return false;
+}
+
 // Whether positions [from, to) of the marked bytes hold a byte above 127.
 bool marked_high(const TextMarks& marks, int from, int to);
 

@@ -11,17 +11,13 @@ namespace pack {
 
 namespace {
 
-// Whether the first span bytes of the marked text hold a code byte. Looks only at the marked
-// bytes above 127, where code bytes lie; UTF-8 text has many of those, but never 249 to 254.
-bool has_code_byte(const std::uint8_t* bytes, int span, const lineio::TextMarks& marks) {
-  for (int w = 0; 64 * w < span; ++w) {
-    std::uint64_t high = marks.high[static_cast<std::size_t>(w)];
-    if (span - 64 * w < 64) high &= (std::uint64_t{1} << (span - 64 * w)) - 1;
-    for (; high != 0; high &= high - 1) {
-      if (dictionary::is_code_byte(bytes[64 * w + std::countr_zero(high)])) return true;
-    }
-  }
-  return false;
+// Whether positions [from, to) of the marked text hold a code byte. Only the marked bytes
+// above 127 are looked at, where code bytes lie; UTF-8 text has many of those, but never 249
+// to 254.
+bool has_code_byte(const std::uint8_t* bytes, int from, int to, const lineio::TextMarks& marks) {
+  return marks.any_high && lineio::marked_high_where(marks, from, to, [bytes](int p) {
+           return dictionary::is_code_byte(bytes[p]);
+         });
 }
 
 // The lines of a chunk with no code byte and lines that all end in CR LF, found from the
@@ -43,7 +39,7 @@ int find_plain_lines(const std::uint8_t* bytes, int rest, int room_size,
       next = cr + 2;
       ++count;
       if (next >= kChunkBytes) {
-        if (marks.any_high && has_code_byte(bytes, next, marks)) return 0;
+        if (has_code_byte(bytes, 0, next, marks)) return 0;
         chunk.count = count;
         chunk.as_is = true;
         return next;
@@ -72,10 +68,7 @@ int find_lines(const std::uint8_t* bytes, int rest, int room_size, Chunk& chunk)
   int length = 0;
   while (chunk.count < kChunkLines && walk.next < kChunkBytes &&
          lineio::walk_line(marks, bytes, rest, kLineCapacity, walk, start, length)) {
-    // Code bytes lie above 127, and even lines with such bytes seldom have one.
-    const bool code_bytes =
-        marks.any_high && lineio::marked_high(marks, start, start + length) &&
-        std::any_of(bytes + start, bytes + start + length, dictionary::is_code_byte);
+    const bool code_bytes = has_code_byte(bytes, start, start + length, marks);
     // A packed line is no longer than its text unless doubled code bytes lengthen it.
     most += (code_bytes ? kLineCapacity : length) + 2;
     if (most > room_size) return start;
