@@ -18,14 +18,31 @@ enum class Stream { output, errors };
 // The host's own line end for messages to people (reports keep CR LF on every host).
 extern const char* const kHostLineEnd;
 
+// What messages to people say differently on this host.
+struct HostWords {
+  const char* null_device;   // "/dev/null"
+  const char* copy_command;  // copies a file: "cp"
+  const char* manual;        // where a program's manual is; each %s stands for its name
+  const char* help_options;  // the help option's spellings, as the help text names them
+  const char* extra_help;    // a spelling of the help option of this host's own, or nullptr
+  char option_mark;          // begins an option of this host's own kind besides '-', or 0
+  const char* lf_advice;     // how to give a file CR LF line ends; %s stands for its name
+};
+extern const HostWords kHostWords;
+
 // Opens each closed standard handle on the null device, so that no file of the program takes
-// its number, and sets up the break keys. Called once, first.
-void host_start();
+// its number, and sets up the break keys. Called once, first. Returns the error number of a
+// handle that could not be filled, which must stop the program before it opens a file.
+int host_start();
 
 bool host_break_noted();
 
-// Writes the bytes as they are, as far as the stream takes them.
-void host_write_stream(Stream stream, const char* text, int n);
+// Writes the bytes as they are; returns 0, or the error number of the write that failed.
+int host_write_stream(Stream stream, const char* text, int n);
+
+// Whether standard output leads to the file of that name: the same file, pipe or device,
+// by whatever name or link.
+bool host_output_is(const char* name);
 
 [[noreturn]] void host_exit(int status);
 

@@ -4,16 +4,25 @@
 
 #include <fcntl.h>
 #include <signal.h>  // NOLINT(modernize-deprecated-headers): sigaction is POSIX
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 
 #include "lineio/host_console.h"
+#include "lineio/host_file.h"
 
 namespace lineio {
 
 const char* const kHostLineEnd = "\n";
+const HostWords kHostWords{.null_device = "/dev/null",
+                           .copy_command = "cp",
+                           .manual = "man %s",
+                           .help_options = "-h or --help",
+                           .extra_help = nullptr,
+                           .option_mark = 0,
+                           .lf_advice = "for example with: unix2dos -n FILE %s"};
 
 namespace {
 
@@ -40,30 +49,41 @@ void catch_signal(int signal, void (*handler)(int)) {
 
 }  // namespace
 
-void host_start() {
-  // In order, so that each open takes the lowest free number: the closed one.
-  for (int handle = 0; handle <= 2; ++handle) {
-    if (::fcntl(handle, F_GETFD) == -1 && errno == EBADF) ::open("/dev/null", O_RDWR);
-  }
+int host_start() {
   catch_signal(SIGINT, on_interrupt);
   catch_signal(SIGQUIT, on_break);
   std::signal(SIGXFSZ, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
+  // In order, so that each open takes the lowest free number: the closed one.
+  for (int handle = 0; handle <= 2; ++handle) {
+    if (::fcntl(handle, F_GETFD) != -1 || errno != EBADF) continue;
+    if (::open(kHostWords.null_device, O_RDWR) != handle) return map_host_error(errno, false);
+  }
+  return 0;
 }
 
 bool host_break_noted() {
   return break_noted != 0;
 }
 
-void host_write_stream(Stream stream, const char* text, int n) {
+int host_write_stream(Stream stream, const char* text, int n) {
   const int handle = stream == Stream::output ? STDOUT_FILENO : STDERR_FILENO;
   while (n > 0) {
     const ssize_t count = ::write(handle, text, static_cast<std::size_t>(n));
     if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return;
+    if (count < 0) return map_host_error(errno, true);
+    if (count == 0) return kErrorDiskFull;
     text += count;
     n -= static_cast<int>(count);
   }
+  return 0;
+}
+
+bool host_output_is(const char* name) {
+  struct stat output {};
+  struct stat file {};
+  return ::fstat(STDOUT_FILENO, &output) == 0 && ::stat(name, &file) == 0 &&
+         output.st_dev == file.st_dev && output.st_ino == file.st_ino;
 }
 
 void host_exit(int status) {

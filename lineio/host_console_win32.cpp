@@ -9,13 +9,23 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <initializer_list>
 
 #include "lineio/host_console.h"
+#include "lineio/host_file.h"
 
 namespace lineio {
 
 const char* const kHostLineEnd = "\r\n";
+const HostWords kHostWords{
+    .null_device = "NUL",
+    .copy_command = "copy",
+    .manual = "%s.txt, beside %s.exe",
+    .help_options = "-h, /? or --help",
+    .extra_help = "/?",
+    .option_mark = '/',
+    .lf_advice = "for example in PowerShell: Get-Content FILE | Set-Content %s"};
 
 namespace {
 
@@ -42,8 +52,9 @@ bool is_open(HANDLE handle) {
 
 }  // namespace
 
-void host_start() {
+int host_start() {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  SetConsoleCtrlHandler(on_control, TRUE);
   // A standard handle that the parent left out is the null device from here on, so that a
   // file of the program that happens to get its value never receives a message.
   for (const DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
@@ -51,23 +62,50 @@ void host_start() {
     HANDLE null_device =
         CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (null_device != INVALID_HANDLE_VALUE) SetStdHandle(which, null_device);
+    if (null_device == INVALID_HANDLE_VALUE) {
+      return map_host_error(static_cast<long>(GetLastError()), false);
+    }
+    SetStdHandle(which, null_device);
   }
-  SetConsoleCtrlHandler(on_control, TRUE);
+  return 0;
 }
 
 bool host_break_noted() {
   return InterlockedCompareExchange(&break_noted, 0, 0) != 0;
 }
 
-void host_write_stream(Stream stream, const char* text, int n) {
+int host_write_stream(Stream stream, const char* text, int n) {
   HANDLE handle = GetStdHandle(stream == Stream::output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
   while (n > 0) {
     DWORD count = 0;
-    if (WriteFile(handle, text, static_cast<DWORD>(n), &count, nullptr) == 0 || count == 0) return;
+    if (WriteFile(handle, text, static_cast<DWORD>(n), &count, nullptr) == 0) {
+      return map_host_error(static_cast<long>(GetLastError()), true);
+    }
+    if (count == 0) return kErrorDiskFull;
     text += count;
     n -= static_cast<int>(count);
   }
+  return 0;
+}
+
+bool host_output_is(const char* name) {
+  // The names here are ASCII: the programs' own fixed names.
+  wchar_t wide[MAX_PATH + 1];
+  std::size_t n = 0;
+  for (; name[n] != '\0' && n < MAX_PATH; ++n) wide[n] = static_cast<unsigned char>(name[n]);
+  wide[n] = L'\0';
+  HANDLE file = CreateFileW(wide, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION named{};
+  BY_HANDLE_FILE_INFORMATION output{};
+  const bool same = GetFileInformationByHandle(file, &named) != 0 &&
+                    GetFileInformationByHandle(GetStdHandle(STD_OUTPUT_HANDLE), &output) != 0 &&
+                    named.dwVolumeSerialNumber == output.dwVolumeSerialNumber &&
+                    named.nFileIndexHigh == output.nFileIndexHigh &&
+                    named.nFileIndexLow == output.nFileIndexLow;
+  CloseHandle(file);
+  return same;
 }
 
 void host_exit(int status) {

@@ -22,27 +22,44 @@ inline constexpr int kErrorDiskFull = 101;
 inline constexpr int kErrorTooManyFiles = 4;
 inline constexpr int kErrorAccessDenied = 5;
 
+// The host's own error code (errno, GetLastError) as a number of this system, by the table
+// above.
+int map_host_error(long host_error, bool writing);
+
+// Why an output was refused with kErrorAccessDenied where the host itself would have let it
+// be written.
+enum class Refusal : std::uint8_t {
+  none,
+  same_file,     // it is the input by another name
+  dangling_link  // a symbolic link to nothing, through which a file would be made elsewhere
+};
+
 struct HostFile {
   std::intptr_t handle = 0;  // while open
   bool writing = false;
   bool regular = false;  // a disk file
   bool pipe = false;     // a pipe or socket; neither is a terminal or another device
+  bool block = false;    // a block device, such as a disk
   // Which file it is, whatever name it was opened by: device and inode, or volume serial
-  // number and file index.
+  // number and file index; for a block device, also the device it stands for.
   std::uint64_t volume = 0;
   std::uint64_t index = 0;
+  std::uint64_t device = 0;
   unsigned permissions = 0;  // its permission bits, where the host has them
   bool empty = false;        // a disk file known to hold nothing when it was opened
 };
 
 int host_open_read(const char* name, HostFile& file);
 
-// Creates the file, or empties an existing one. With an input: an output that is the input
-// itself, by any name or link, is refused with 5 before anything is emptied (a regular file
-// or a pipe; a device may be both), and a new file
-// is made no more open than a regular input (its permission bits and owner read and write,
-// within 0666, less the umask). An existing file keeps its mode and owner.
-int host_create_write(const char* name, const HostFile* input, HostFile& file);
+// Creates the file, or empties an existing one. A symbolic link to nothing is refused with 5
+// and nothing is made; a link to a file or device is written through. With an input: an
+// output that is the input itself, by any name or link, is refused with 5 before anything is
+// emptied (a regular file, a pipe, or a block device by the device it stands for; another
+// device, such as a terminal or the null device, may be both), and a new file is made no
+// more open than a regular input (its permission bits and owner read and write, within 0666,
+// less the umask). An existing file keeps its mode and owner. refusal tells which refusal
+// it was, if any.
+int host_create_write(const char* name, const HostFile* input, HostFile& file, Refusal& refusal);
 
 // Reads up to n bytes; got becomes 0 at the end of the file.
 int host_read(const HostFile& file, std::uint8_t* bytes, int n, int& got);

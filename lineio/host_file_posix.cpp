@@ -16,10 +16,8 @@
 
 namespace lineio {
 
-namespace {
-
-int map_host_error(int host_errno, bool writing) {
-  switch (host_errno) {
+int map_host_error(long host_error, bool writing) {
+  switch (host_error) {
     case ENOENT:
       return 2;
     case ENOTDIR:
@@ -55,6 +53,8 @@ int map_host_error(int host_errno, bool writing) {
   }
 }
 
+namespace {
+
 int fail_and_close(int handle, int error) {
   ::close(handle);
   return error;
@@ -75,8 +75,10 @@ int open_file(const char* name, int flags, mode_t mode, HostFile& file) {
   file.writing = writing;
   file.regular = S_ISREG(status.st_mode);
   file.pipe = S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode);
+  file.block = S_ISBLK(status.st_mode);
   file.volume = static_cast<std::uint64_t>(status.st_dev);
   file.index = static_cast<std::uint64_t>(status.st_ino);
+  file.device = static_cast<std::uint64_t>(status.st_rdev);
   file.permissions = static_cast<unsigned>(status.st_mode & 07777);
   file.empty = file.regular && status.st_size == 0;
   return 0;
@@ -88,19 +90,37 @@ int host_open_read(const char* name, HostFile& file) {
   return open_file(name, O_RDONLY, 0, file);
 }
 
-int host_create_write(const char* name, const HostFile* input, HostFile& file) {
+int host_create_write(const char* name, const HostFile* input, HostFile& file, Refusal& refusal) {
+  refusal = Refusal::none;
   // A pipe or a terminal has no mode worth passing on to a file.
   const mode_t mode =
       input != nullptr && input->regular ? ((input->permissions | 0600) & 0666) : 0666;
-  // Not emptied at the open: it may be the input under another name.
+  // Not emptied at the open: it may be the input under another name. A new file is made
+  // with O_EXCL, which makes nothing through a symbolic link: one to nothing would have the
+  // file made wherever it points, as another user of a shared folder chose.
   HostFile opened;
-  const int error = open_file(name, O_WRONLY | O_CREAT, mode, opened);
+  int error = 0;
+  for (int tries = 0; tries < 3; ++tries) {
+    error = open_file(name, O_WRONLY, 0, opened);
+    if (error != 2) break;
+    error = open_file(name, O_WRONLY | O_CREAT | O_EXCL, mode, opened);
+    // open_file returns straight after an open that failed, so errno is still the open's.
+    if (error == 0 || errno != EEXIST) break;
+    struct stat link {};
+    if (::lstat(name, &link) == 0 && S_ISLNK(link.st_mode)) {
+      refusal = Refusal::dangling_link;
+      return kErrorAccessDenied;
+    }
+    // Made by another program since the first open: open it as it is.
+  }
   if (error != 0) return error;
   const auto handle = static_cast<int>(opened.handle);
-  // A file would be emptied, and a pipe would feed itself; a device such as /dev/null or a
-  // terminal is no harm as both.
-  if (input != nullptr && (opened.regular || opened.pipe) && opened.volume == input->volume &&
-      opened.index == input->index) {
+  // A file would be emptied, a pipe would feed itself, and a disk would be written over
+  // while it is read; a device such as /dev/null or a terminal is no harm as both.
+  if (input != nullptr && (((opened.regular || opened.pipe) && opened.volume == input->volume &&
+                            opened.index == input->index) ||
+                           (opened.block && input->block && opened.device == input->device))) {
+    refusal = Refusal::same_file;
     return fail_and_close(handle, kErrorAccessDenied);
   }
   // Only a regular file holds anything to empty; a device or pipe is written as it is. A new

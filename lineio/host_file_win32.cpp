@@ -24,8 +24,11 @@ namespace {
 // Not in every SDK's winerror.h.
 constexpr DWORD kErrorDiskQuotaExceeded = 1295;
 
-int map_host_error(DWORD error, bool writing) {
+}  // namespace
+
+int map_host_error(long host_error, bool writing) {
   constexpr DWORD kFirstDeviceError = ERROR_WRITE_PROTECT;  // 19, as 150
+  const auto error = static_cast<DWORD>(host_error);
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
       return 2;
@@ -61,8 +64,10 @@ int map_host_error(DWORD error, bool writing) {
   }
 }
 
+namespace {
+
 int last_error(bool writing) {
-  return map_host_error(GetLastError(), writing);
+  return map_host_error(static_cast<long>(GetLastError()), writing);
 }
 
 // The names here are ASCII: the programs' own fixed names, and the tests' paths.
@@ -81,7 +86,8 @@ int fail_and_close(HANDLE handle, int error) {
   return error;
 }
 
-int open_file(const char* name, bool writing, HostFile& file) {
+// Opens an existing file, or with CREATE_NEW makes a new one for writing.
+int open_file(const char* name, bool writing, DWORD disposition, HostFile& file) {
   std::array<wchar_t, MAX_PATH + 1> wide{};
   if (!widen(name, wide)) return map_host_error(ERROR_FILENAME_EXCED_RANGE, writing);
   // Others may go on reading, and writing too while this is the input, as under POSIX; a
@@ -89,8 +95,6 @@ int open_file(const char* name, bool writing, HostFile& file) {
   const DWORD access = writing ? GENERIC_WRITE : GENERIC_READ;
   const DWORD sharing =
       writing ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  // Not emptied at the open: it may be the input under another name.
-  const DWORD disposition = writing ? OPEN_ALWAYS : OPEN_EXISTING;
   HANDLE handle = CreateFileW(wide.data(), access, sharing, nullptr, disposition,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return last_error(writing);
@@ -124,16 +128,31 @@ HANDLE handle_of(const HostFile& file) {
 }  // namespace
 
 int host_open_read(const char* name, HostFile& file) {
-  return open_file(name, false, file);
+  return open_file(name, false, OPEN_EXISTING, file);
 }
 
-int host_create_write(const char* name, const HostFile* input, HostFile& file) {
+int host_create_write(const char* name, const HostFile* input, HostFile& file, Refusal& refusal) {
+  refusal = Refusal::none;
+  // Not emptied at the open: it may be the input under another name. A name that is there
+  // but opens to nothing is a symbolic link to nothing, which would have the file made
+  // wherever it points.
   HostFile opened;
-  const int error = open_file(name, true, opened);
+  int error = open_file(name, true, OPEN_EXISTING, opened);
+  if (error == 2) {
+    std::array<wchar_t, MAX_PATH + 1> wide{};
+    const DWORD attributes =
+        widen(name, wide) ? GetFileAttributesW(wide.data()) : INVALID_FILE_ATTRIBUTES;
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      refusal = Refusal::dangling_link;
+      return kErrorAccessDenied;
+    }
+    error = open_file(name, true, CREATE_NEW, opened);
+  }
   if (error != 0) return error;
   HANDLE handle = handle_of(opened);
   if (input != nullptr && input->regular && opened.regular && opened.volume == input->volume &&
       opened.index == input->index) {
+    refusal = Refusal::same_file;
     return fail_and_close(handle, kErrorAccessDenied);
   }
   // Only a disk file holds anything to empty; a device or pipe is written as it is.

@@ -17,6 +17,7 @@
 #endif
 
 #include "lineio/bounded_line.h"
+#include "lineio/line_notes.h"
 
 namespace lineio {
 
@@ -77,43 +78,12 @@ inline bool split_line(const std::uint8_t* text, int size, int capacity, int& le
   return true;
 }
 
-struct LineCuts {
-  std::int64_t lines = 0;     // lines counted
-  std::int64_t cut = 0;       // of them, the lines cut
-  std::int64_t first = 0;     // the number of the first cut line, counting from 1; 0 for none
-  bool first_has_lf = false;  // its bytes held an LF: a sign of a text with LF line ends
-};
-
-// Notes that line number of the lines counted was cut; bytes are those it kept.
-inline void note_cut(LineCuts& cuts, std::int64_t number, const std::uint8_t* bytes, int length) {
-  if (cuts.cut++ == 0) {
-    cuts.first = number;
-    cuts.first_has_lf = std::memchr(bytes, '\n', static_cast<std::size_t>(length)) != nullptr;
-  }
-}
-
-// Counts one more line.
-inline void count_line(LineCuts& cuts, bool cut, const std::uint8_t* bytes, int length) {
-  ++cuts.lines;
-  if (cut) note_cut(cuts, cuts.lines, bytes, length);
-}
-
-// Adds the lines of a later stretch, counted on their own from 1.
-inline void add_cuts(LineCuts& cuts, const LineCuts& later) {
-  if (cuts.cut == 0 && later.cut != 0) {
-    cuts.first = cuts.lines + later.first;
-    cuts.first_has_lf = later.first_has_lf;
-  }
-  cuts.lines += later.lines;
-  cuts.cut += later.cut;
-}
-
 // What a codec took of a text and wrote in its room, and the lines it took, counted from 1 in
 // this text, with those it cut.
 struct TextCounts {
   int taken = 0;
   int written = 0;
-  LineCuts cuts;
+  LineNotes notes;
 };
 
 // Lines found many at a time: the CRs and the bytes above 127 of a stretch of buffered text,

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
+#include "lineio/failure_words.h"
 #include "lineio/text_line_file.h"
 
 #if !defined(PROGRAM_VERSION)
@@ -16,10 +18,34 @@ namespace lineio {
 namespace {
 
 const ProgramInfo* running = nullptr;
+bool filling_failed = false;  // a closed standard handle could not be filled
 
-template <std::size_t N>
-void write_text(Stream stream, const char (&text)[N], int n) {
-  if (n > 0) host_write_stream(stream, text, std::min(n, static_cast<int>(N) - 1));
+// The longest argument shown whole in a message; a longer one is cut and ends in "...".
+constexpr std::size_t kShownArgument = 60;
+
+// A message of up to this many bytes; longer ones are cut.
+constexpr int kMessageBytes = 512;
+
+struct Message {
+  char text[kMessageBytes];
+  int n = 0;
+};
+
+[[gnu::format(printf, 2, 0)]] void add_v(Message& message, const char* format, va_list items) {
+  const auto room = static_cast<std::size_t>(kMessageBytes - message.n);
+  const int added = std::vsnprintf(message.text + message.n, room, format, items);
+  if (added > 0) message.n = std::min(message.n + added, kMessageBytes - 1);
+}
+
+[[gnu::format(printf, 2, 3)]] void add(Message& message, const char* format, ...) {
+  va_list items;
+  va_start(items, format);
+  add_v(message, format, items);
+  va_end(items);
+}
+
+int write_message(Stream stream, const Message& message) {
+  return host_write_stream(stream, message.text, message.n);
 }
 
 [[noreturn]] void leave(int status) {
@@ -31,68 +57,132 @@ void write_text(Stream stream, const char (&text)[N], int n) {
   host_exit(status);
 }
 
-[[noreturn]] void take_arguments(const ProgramInfo& program, int argc, const char* const* argv) {
-  char text[1024];
-  const char* const argument = argv[1];
-  if (argc == 2 && std::strcmp(argument, "--help") == 0) {
-    const int n = std::snprintf(
-        text, sizeof text,
-        "Usage: %s%s%s%s%s takes no arguments; --help and --version alone print this text and "
-        "the version.%sThe manual: man %s%s",
-        program.name, kHostLineEnd, program.summary, kHostLineEnd, program.name, kHostLineEnd,
-        program.name, kHostLineEnd);
-    write_text(Stream::output, text, n);
-    host_exit(0);
+// The argument as a message shows it: cut where it is long, never inside a UTF-8 letter.
+struct Shown {
+  char text[kShownArgument + 4];
+};
+
+Shown shown(const char* argument) {
+  Shown s{};
+  std::size_t n = std::strlen(argument);
+  const bool cut = n > kShownArgument;
+  if (cut) {
+    n = kShownArgument;
+    while (n > 0 && (static_cast<unsigned char>(argument[n]) & 0xC0) == 0x80) --n;
   }
-  if (argc == 2 && std::strcmp(argument, "--version") == 0) {
-    const int n =
-        std::snprintf(text, sizeof text, "%s %s%s", program.name, PROGRAM_VERSION, kHostLineEnd);
-    write_text(Stream::output, text, n);
-    host_exit(0);
+  std::memcpy(s.text, argument, n);
+  if (cut) std::memcpy(s.text + n, "...", 3);
+  return s;
+}
+
+enum class Argument { help, version, option, word };
+
+Argument kind_of(const char* argument) {
+  if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0 ||
+      (kHostWords.extra_help != nullptr && std::strcmp(argument, kHostWords.extra_help) == 0)) {
+    return Argument::help;
   }
-  // Name the first argument that is not an option, or else the option that came second.
-  const char* unknown = argc > 2 ? argv[2] : argument;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") != 0 && std::strcmp(argv[i], "--version") != 0) {
-      unknown = argv[i];
-      break;
-    }
-  }
-  const int n = std::snprintf(text, sizeof text, "%s: unknown argument '%s'; see '%s --help'%s",
-                              program.name, unknown, program.name, kHostLineEnd);
-  write_text(Stream::errors, text, n);
+  if (std::strcmp(argument, "--version") == 0) return Argument::version;
+  const char first = argument[0];
+  const bool marked =
+      first == '-' || (kHostWords.option_mark != 0 && first == kHostWords.option_mark);
+  return marked && argument[1] != '\0' ? Argument::option : Argument::word;
+}
+
+// Writes the help or version text, and ends the program: with 0, or with kArgumentStatus and
+// a line on standard error when standard output does not take it.
+[[noreturn]] void answer(const ProgramInfo& program, const Message& text) {
+  const int error = write_message(Stream::output, text);
+  if (error == 0) host_exit(0);
+  Message message;
+  add(message, "%s: cannot write to standard output: %s (%03d)%s", program.name, error_words(error),
+      error, kHostLineEnd);
+  write_message(Stream::errors, message);
   host_exit(kArgumentStatus);
 }
 
-void tell_cuts(const ProgramInfo& program, const LineCuts& cuts) {
-  char text[512];
-  int n = 0;
-  if (cuts.cut == 1) {
-    n = std::snprintf(text, sizeof text,
-                      "%s: 1 line did not fit in %d bytes and was cut: line %" PRId64 " of %s.%s",
-                      program.name, program.capacity, cuts.first, program.input, kHostLineEnd);
+[[noreturn]] void take_arguments(const ProgramInfo& program, int argc, const char* const* argv) {
+  const char* const first = argv[1];
+  Message message;
+  if (argc == 2 && kind_of(first) == Argument::help) {
+    add(message, "Usage: %s%s%s%s", program.name, kHostLineEnd, program.summary, kHostLineEnd);
+    add(message,
+        "%s takes no arguments; %s, and --version, alone print this text and the version.%s",
+        program.name, kHostWords.help_options, kHostLineEnd);
+    add(message, "The manual: ");
+    add(message, kHostWords.manual, program.name, program.name);
+    add(message, "%s", kHostLineEnd);
+    answer(program, message);
+  }
+  if (argc == 2 && kind_of(first) == Argument::version) {
+    add(message, "%s %s%s", program.name, PROGRAM_VERSION, kHostLineEnd);
+    answer(program, message);
+  }
+  // A file name says most about what was meant; then an unknown option; then the options
+  // that may only come alone.
+  const char* const* end = argv + argc;
+  const char* const* word =
+      std::find_if(argv + 1, end, [](const char* a) { return kind_of(a) == Argument::word; });
+  const char* const* option =
+      std::find_if(argv + 1, end, [](const char* a) { return kind_of(a) == Argument::option; });
+  if (word != end) {
+    add(message,
+        "%s: unknown argument '%s': %s reads %s in the current folder and takes no file names; "
+        "for example: %s %s %s && %s%s",
+        program.name, shown(*word).text, program.name, program.input, kHostWords.copy_command,
+        program.example, program.input, program.name, kHostLineEnd);
+  } else if (option != end) {
+    add(message, "%s: unknown option '%s'; see '%s --help'%s", program.name, shown(*option).text,
+        program.name, kHostLineEnd);
   } else {
-    n = std::snprintf(text, sizeof text,
-                      "%s: %" PRId64
-                      " lines did not fit in %d bytes and were cut; the first is "
-                      "line %" PRId64 " of %s.%s",
-                      program.name, cuts.cut, program.capacity, cuts.first, program.input,
-                      kHostLineEnd);
+    add(message, "%s: '%s' and '%s' cannot be given together; give one alone%s", program.name,
+        argv[1], argv[2], kHostLineEnd);
   }
-  if (program.lf_advice && cuts.first_has_lf && n > 0 && n < static_cast<int>(sizeof text)) {
-    n += std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n),
-                       "%s: %s seems to have LF line ends; make them CR LF first, for example "
-                       "with: unix2dos -n FILE %s%s",
-                       program.name, program.input, program.input, kHostLineEnd);
+  write_message(Stream::errors, message);
+  host_exit(kArgumentStatus);
+}
+
+// The line in words that follows a report.
+void explain(const ProgramInfo& program, int number) {
+  Message message;
+  const FileFailure& failure = pending_failure;
+  const char* const name = failure.name != nullptr ? failure.name : "a file";
+  if (filling_failed) {
+    add(message, "%s: cannot open %s in place of a closed standard handle: %s (%03d)%s",
+        program.name, kHostWords.null_device, error_words(number), number, kHostLineEnd);
+    write_message(Stream::errors, message);
+    return;
   }
-  write_text(Stream::errors, text, n);
+  switch (failure.refusal) {
+    case Refusal::same_file:
+      add(message, "%s: %s is %s under another name; refusing to empty the input (%03d)",
+          program.name, name, program.input, number);
+      break;
+    case Refusal::dangling_link:
+      add(message, "%s: %s is a link to nothing; refusing to create a file through it (%03d)",
+          program.name, name, number);
+      break;
+    case Refusal::none:
+      add(message, "%s: cannot %s %s: %s (%03d)", program.name, operation_verb(failure.operation),
+          name, error_words(number), number);
+      if (const char* cause = likely_cause(number, failure.operation); cause != nullptr) {
+        add(message, ": %s", cause);
+      }
+      break;
+  }
+  add(message, "%s", kHostLineEnd);
+  write_message(Stream::errors, message);
 }
 
 }  // namespace
 
-void start_program(const ProgramInfo& program, int argc, const char* const* argv) {
-  host_start();
+void start_program(const ProgramInfo& program, int argc, const char* const* argv, const char* file,
+                   int line) {
   running = &program;
+  if (const int error = host_start(); error != 0) {
+    filling_failed = true;
+    stop_with_error(error, file, line);
+  }
   if (argc > 1) take_arguments(program, argc, argv);
 }
 
@@ -102,17 +192,41 @@ void check_io(const char* file, int line) {
 
 void stop_with_error(int number, const char* file, int line) {
   if (!host_break_noted()) {
-    char report[512];
-    const int n = std::snprintf(report, sizeof report, "Runtime error %03d at %s:%d.\r\n",
-                                number & 0xFF, file, line);
-    write_text(Stream::output, report, n);
+    Message report;
+    add(report, "Runtime error %03d at %s:%d.\r\n", number & 0xFF, file, line);
+    const bool into_output = running != nullptr && host_output_is(running->output);
+    write_message(into_output ? Stream::errors : Stream::output, report);
+    if (running != nullptr &&
+        (filling_failed || pending_failure.operation != FileOperation::none)) {
+      explain(*running, number & 0xFF);
+    }
   }
   leave(number & 0xFF);
 }
 
-void end_program(int status, const LineCuts& cuts) {
-  if (cuts.cut > 0 && running != nullptr && !host_break_noted()) tell_cuts(*running, cuts);
+void end_program(int status) {
   leave(status);
+}
+
+void tell(const char* format, ...) {
+  if (host_break_noted() || running == nullptr) return;
+  Message message;
+  add(message, "%s: ", running->name);
+  va_list items;
+  va_start(items, format);
+  add_v(message, format, items);
+  va_end(items);
+  add(message, "%s", kHostLineEnd);
+  write_message(Stream::errors, message);
+}
+
+void tell_lines(const LineTally& tally, const char* one, const char* many, const char* file) {
+  if (tally.count == 1) {
+    tell("1 %s: line %" PRId64 " of %s.", one, tally.first, file);
+  } else if (tally.count > 1) {
+    tell("%" PRId64 " %s; the first is line %" PRId64 " of %s.", tally.count, many, tally.first,
+         file);
+  }
 }
 
 }  // namespace lineio

@@ -3,45 +3,55 @@
 // Every file operation is followed by check_io, which ends the program with the report
 // "Runtime error NNN at path:line." and CR LF on standard output, and the error number as
 // exit status, when the operation failed. The location is the source place of that check,
-// relative to the project's root: the check that found the failure, which for a write in bulk
-// can be a later write, the close, or a read that hands the bulk over first.
+// relative to the project's root. When standard output leads to the program's output file,
+// the report goes to standard error instead, so that it never lands in the data. A line on
+// standard error then says in words what failed, on which file, and its likely cause.
 //
 // Break keys: Ctrl-C ends the program at once with status 255 and no report. Ctrl-Break is
 // noted and acted on only at the end, normal or failed: "^C" and a line end go to standard
-// error and the status is 255 instead of whatever was due, report and notice included.
+// error and the status is 255 instead of whatever was due, report and notices included.
 
 #ifndef LINEIO_PROGRAM_FRAME_H_
 #define LINEIO_PROGRAM_FRAME_H_
 
 #include "lineio/host_console.h"
-#include "lineio/line_text.h"
+#include "lineio/line_notes.h"
 
 namespace lineio {
 
-// The status of a run that was given an argument it does not know.
+// The status of a run that was given arguments it does not take, or could not write its
+// help or version.
 inline constexpr int kArgumentStatus = 1;
 
 struct ProgramInfo {
   const char* name;     // "pack"
   const char* summary;  // what it does, one sentence
   const char* input;    // the file it reads
-  int capacity;         // of its lines
-  bool lf_advice;       // whether a cut line with LF bytes means an input with LF line ends
+  const char* output;   // the file it writes
+  const char* example;  // a file of one's own to give it as its input: "notes.txt"
 };
 
 // The first thing a program does: fills closed standard handles, sets up the break keys and
-// takes the arguments. "--help" and "--version" alone print their text and end the program
-// with 0; any other argument ends it with kArgumentStatus and one line on standard error. In
-// each case before any file is opened.
-void start_program(const ProgramInfo& program, int argc, const char* const* argv);
+// takes the arguments, all before any file is opened. A handle that cannot be filled stops the
+// program with the report of that failure. "--help" or "-h", and "--version", alone print
+// their text and end the program with 0; any other argument ends it with kArgumentStatus and
+// one line on standard error.
+void start_program(const ProgramInfo& program, int argc, const char* const* argv,
+                   const char* file = __builtin_FILE(), int line = __builtin_LINE());
 
 void check_io(const char* file = __builtin_FILE(), int line = __builtin_LINE());
 
 [[noreturn]] void stop_with_error(int number, const char* file, int line);
 
-// The normal end. When lines were cut, the notice on standard error says how many and which
-// came first.
-[[noreturn]] void end_program(int status, const LineCuts& cuts = {});
+[[noreturn]] void end_program(int status);
+
+// A line of a notice at the normal end: the program's name, the text and a line end, on
+// standard error; nothing once a break key is noted.
+[[gnu::format(printf, 1, 2)]] void tell(const char* format, ...);
+
+// Tells the lines of a tally, if any: "1 <one>: line N of <file>." or "K <many>; the first is
+// line N of <file>."
+void tell_lines(const LineTally& tally, const char* one, const char* many, const char* file);
 
 }  // namespace lineio
 

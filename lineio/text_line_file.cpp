@@ -7,14 +7,18 @@
 namespace lineio {
 
 int pending_error = 0;
+FileFailure pending_failure;
 
 namespace {
 
 // The files being written, for write_whole_blocks.
 std::array<TextLineFile*, kMaxWriters> writers{};
 
-void fail(int number) {
-  if (number != 0) pending_error = number;
+void fail(int number, FileOperation operation, const TextLineFile& file,
+          Refusal refusal = Refusal::none) {
+  if (number == 0) return;
+  pending_error = number;
+  pending_failure = {operation, file.name, refusal};
 }
 
 // Hands over the whole blocks buffered for a file being written in bulk; the rest stays.
@@ -22,7 +26,7 @@ void hand_over_whole_blocks(TextLineFile& file) {
   const int whole = file.position / kBlockBytes * kBlockBytes;
   if (whole == 0) return;
   const int rest = file.position - whole;
-  fail(host_write(file.host, file.buffer.data(), whole));
+  fail(host_write(file.host, file.buffer.data(), whole), FileOperation::write, file);
   std::memmove(file.buffer.data(), file.buffer.data() + whole, static_cast<std::size_t>(rest));
   file.position = rest;
 }
@@ -42,7 +46,7 @@ bool refill(TextLineFile& file) {
     if (pending_error != 0) return false;
   }
   int got = 0;
-  fail(host_read(file.host, file.buffer.data(), file.request, got));
+  fail(host_read(file.host, file.buffer.data(), file.request, got), FileOperation::read, file);
   file.end = got;
   const void* control_z = std::memchr(file.buffer.data(), kControlZ, static_cast<std::size_t>(got));
   file.text_end =
@@ -65,7 +69,7 @@ bool at_control_z(const TextLineFile& file) {
 // The buffer counts as empty after the request, whether it succeeded or not.
 void hand_over(TextLineFile& file, int n) {
   file.position = 0;
-  fail(host_write(file.host, file.buffer.data(), n));
+  fail(host_write(file.host, file.buffer.data(), n), FileOperation::write, file);
 }
 
 void put_bytes(TextLineFile& file, const std::uint8_t* bytes, int n) {
@@ -82,21 +86,25 @@ void put_bytes(TextLineFile& file, const std::uint8_t* bytes, int n) {
 
 bool reading(const TextLineFile& file) {
   if (file.mode == FileMode::reading) return true;
-  fail(kErrorNotOpenForReading);
+  fail(kErrorNotOpenForReading, FileOperation::read, file);
   return false;
 }
 
 void open_file(TextLineFile& file, const char* name, FileMode mode, const TextLineFile* input) {
+  file.name = name;
+  const FileOperation operation =
+      mode == FileMode::reading ? FileOperation::open_read : FileOperation::create_write;
   const auto free_writer = std::find(writers.begin(), writers.end(), nullptr);
   if (mode == FileMode::writing && free_writer == writers.end()) {
-    fail(kErrorTooManyFiles);
+    fail(kErrorTooManyFiles, operation, file);
     return;
   }
+  Refusal refusal = Refusal::none;
   const int error =
       mode == FileMode::reading
           ? host_open_read(name, file.host)
-          : host_create_write(name, input != nullptr ? &input->host : nullptr, file.host);
-  fail(error);
+          : host_create_write(name, input != nullptr ? &input->host : nullptr, file.host, refusal);
+  fail(error, operation, file, refusal);
   if (error != 0) return;
   file.mode = mode;
   // A read from a pipe returns what is there, so a large request waits no longer than a small
@@ -138,6 +146,7 @@ bool read_line(TextLineFile& file, BoundedLine& line) {
     std::memcpy(line.bytes.data(), text, static_cast<std::size_t>(length));
     line.length = static_cast<std::uint8_t>(length);
     file.position += next;
+    file.last_end = next == length + 2 ? LineEnd::cr_lf : LineEnd::cr;
     return false;
   }
   // Take bytes up to a CR or a Ctrl-Z, the end of the file, or the capacity, whichever comes
@@ -160,6 +169,7 @@ bool read_line(TextLineFile& file, BoundedLine& line) {
 
   // Skip the rest of the line and its end; a Ctrl-Z stays unread.
   bool cut = false;
+  file.last_end = LineEnd::none;
   while (fill(file) && !at_control_z(file)) {
     const std::uint8_t* from = &file.buffer[static_cast<std::size_t>(file.position)];
     const void* cr =
@@ -173,8 +183,10 @@ bool read_line(TextLineFile& file, BoundedLine& line) {
     cut = cut || skipped > 0;
     file.position += skipped + 1;
     // The LF may come with the next load.
+    file.last_end = LineEnd::cr;
     if (fill(file) && file.buffer[static_cast<std::size_t>(file.position)] == kLineFeed) {
       ++file.position;
+      file.last_end = LineEnd::cr_lf;
     }
     return cut;
   }
@@ -184,7 +196,7 @@ bool read_line(TextLineFile& file, BoundedLine& line) {
 void write_line(TextLineFile& file, const BoundedLine& line) {
   if (pending_error != 0) return;
   if (file.mode != FileMode::writing) {
-    fail(kErrorNotOpenForWriting);
+    fail(kErrorNotOpenForWriting, FileOperation::write, file);
     return;
   }
   if (file.position + line.length + 2 < file.request) {
@@ -204,15 +216,31 @@ void write_line(TextLineFile& file, const BoundedLine& line) {
 
 void close(TextLineFile& file) {
   if (file.mode == FileMode::closed) {
-    fail(kErrorNotOpen);
+    fail(kErrorNotOpen, FileOperation::close, file);
     return;
   }
   if (file.mode == FileMode::writing) {
     std::replace(writers.begin(), writers.end(), &file, static_cast<TextLineFile*>(nullptr));
     if (file.position > 0) hand_over(file, file.position);
   }
-  fail(host_close(file.host));
+  fail(host_close(file.host), FileOperation::close, file);
   file.mode = FileMode::closed;
+}
+
+bool ended_by_control_z(const TextLineFile& file) {
+  return file.mode == FileMode::reading && at_control_z(file);
+}
+
+std::int64_t count_bytes_after_control_z(TextLineFile& file) {
+  if (!ended_by_control_z(file)) return 0;
+  std::int64_t count = file.end - file.position - 1;
+  if (!file.host.regular && !file.host.pipe) return -1;
+  for (;;) {
+    int got = 0;
+    if (host_read(file.host, file.buffer.data(), file.request, got) != 0) return -1;
+    if (got == 0) return count;
+    count += got;
+  }
 }
 
 bool take_text(const TextLineFile& file, BufferedText& text) {
@@ -230,6 +258,7 @@ bool take_room(TextLineFile& file, BufferRoom& room) {
 
 void text_taken(TextLineFile& file, int count) {
   file.position += count;
+  if (count > 0) file.last_end = LineEnd::cr_lf;
 }
 
 void room_written(TextLineFile& file, int count) {

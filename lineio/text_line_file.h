@@ -42,13 +42,28 @@ inline constexpr int kErrorNotOpenForWriting = 105;
 // 0 while nothing has failed; otherwise the number of the failure.
 extern int pending_error;
 
+// What failed, beside its number, for the words that explain it.
+enum class FileOperation : std::uint8_t { none, open_read, create_write, read, write, close };
+struct FileFailure {
+  FileOperation operation = FileOperation::none;
+  const char* name = nullptr;  // of the file
+  Refusal refusal = Refusal::none;
+};
+extern FileFailure pending_failure;
+
 enum class FileMode : std::uint8_t { closed, reading, writing };
+
+// How the last line that read_line read ended: with CR LF, with a CR alone, or with no CR
+// (at the end of the file or at a Ctrl-Z). Lines taken through take_text end in a CR.
+enum class LineEnd : std::uint8_t { cr_lf, cr, none };
 
 // Every member starts at zero, so that a program's files, with their buffers, take no room in
 // its image.
 struct TextLineFile {
   HostFile host;
+  const char* name = nullptr;  // once opened
   FileMode mode = FileMode::closed;
+  LineEnd last_end = LineEnd::cr_lf;
   int request = 0;   // bytes per host request, once open
   int position = 0;  // reading: next byte to hand out; writing: next free byte
   int end = 0;       // reading: number of valid bytes
@@ -68,6 +83,13 @@ bool at_end(TextLineFile& file);
 bool read_line(TextLineFile& file, BoundedLine& line);
 void write_line(TextLineFile& file, const BoundedLine& line);
 void close(TextLineFile& file);
+
+// Once at_end is true: whether a Ctrl-Z ended the text before the end of the file.
+bool ended_by_control_z(const TextLineFile& file);
+// Then the number of bytes after that Ctrl-Z, read to the end of a regular file or pipe;
+// -1 for another device, which may wait for more, and when a read fails. Sets no pending
+// error: the text is read by then, and what lies past it is only told.
+std::int64_t count_bytes_after_control_z(TextLineFile& file);
 
 // The fast way for a program that reads lines, turns each into another and writes it. The file
 // being read hands out the text it has buffered and is told how much of it was taken; the

@@ -24,7 +24,7 @@ bool has_code_byte(const std::uint8_t* bytes, int from, int to, const lineio::Te
 // CRs alone: gives the bytes they take, or 0 when some line is not so or the room is short
 // of a chunk's span, below which find_lines' own test of the room could stop before some
 // line. Such a chunk is written as it is, so its lines are only counted, as many as there
-// are.
+// are, and told if they are too long to come back whole.
 int find_plain_lines(const std::uint8_t* bytes, int rest, int room_size,
                      const lineio::TextMarks& marks, Chunk& chunk) {
   if (room_size < kChunkSpan) return 0;
@@ -35,6 +35,10 @@ int find_plain_lines(const std::uint8_t* bytes, int rest, int room_size,
       const int cr = w * 64 + std::countr_zero(crs);
       if (cr - next >= kLineCapacity || cr + 1 >= rest || bytes[cr + 1] != lineio::kLineFeed) {
         return 0;
+      }
+      // Without code bytes a line comes back at its own length.
+      if (cr - next > lineio::kRestoredLineCapacity) [[unlikely]] {
+        lineio::note_line(chunk.told.restored_cut, count + 1, bytes + next, cr - next);
       }
       next = cr + 2;
       ++count;
@@ -54,11 +58,13 @@ int find_plain_lines(const std::uint8_t* bytes, int rest, int room_size,
 int find_lines(const std::uint8_t* bytes, int rest, int room_size, Chunk& chunk) {
   // A line that starts in the first kChunkBytes ends within the capacity, or is not taken.
   static_assert(kChunkBytes + kLineCapacity + 1 <= lineio::kMarkedBytes);
+  chunk.told = {};
   lineio::TextMarks marks;
   lineio::mark_text(bytes, std::min(rest, kChunkBytes + kLineCapacity + 1), marks);
   if (const int span = find_plain_lines(bytes, rest, room_size, marks, chunk); span != 0) {
     return span;
   }
+  chunk.told = {};
   lineio::LineWalk walk;
   lineio::start_walk(marks, walk);
   chunk.count = 0;
@@ -73,7 +79,15 @@ int find_lines(const std::uint8_t* bytes, int rest, int room_size, Chunk& chunk)
     most += (code_bytes ? kLineCapacity : length) + 2;
     if (most > room_size) return start;
     chunk.lines[static_cast<std::size_t>(chunk.count++)] = {start, length, code_bytes};
-    chunk.as_is = chunk.as_is && !code_bytes && walk.next == start + length + 2;
+    const bool cr_lf = walk.next == start + length + 2;
+    chunk.as_is = chunk.as_is && !code_bytes && cr_lf;
+    // pack_text tells the lines with code bytes, once they are packed.
+    if (!code_bytes && length > lineio::kRestoredLineCapacity) [[unlikely]] {
+      lineio::note_line(chunk.told.restored_cut, chunk.count, bytes + start, length);
+    }
+    if (!cr_lf) [[unlikely]] {
+      lineio::note_line(chunk.told.lone_cr, chunk.count, bytes + start, length);
+    }
   }
   return walk.next;
 }

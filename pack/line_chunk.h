@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 
+#include "lineio/line_notes.h"
 #include "pack/pack_line.h"
 #include "pack/phrase_automaton.h"
 
@@ -35,6 +36,9 @@ struct Chunk {
   // Every line ends in CR LF and has no code byte: the packed chunk is its text with the
   // phrases replaced, line ends and all.
   bool as_is = false;
+  // What find_lines tells of the lines, numbered within the chunk: those with no code byte
+  // that are too long to come back whole, and those ended by a CR alone.
+  lineio::LineNotes told;
   Notes<kChunkSpan> notes;
 };
 

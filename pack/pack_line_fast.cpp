@@ -22,6 +22,7 @@
 #include "pack/pack_line.h"
 #include "pack/phrase_automaton.h"
 #include "pack/phrase_choice.h"
+#include "pack/restore_check.h"
 
 namespace pack {
 
@@ -356,10 +357,11 @@ lineio::TextCounts pack_text(const std::uint8_t* text, int size, std::uint8_t* r
     }
     choose_phrases(state_at, choice);
 
+    chunk.told.lines = chunk.count;
     if (chunk.as_is) {
       counts.written += write_chunk(bytes, span, state_at, choice, room + counts.written);
       counts.taken += span;
-      counts.cuts.lines += chunk.count;
+      lineio::add_notes(counts.notes, chunk.told);
       continue;
     }
     PhraseWalk walk = start_walk(choice);
@@ -371,7 +373,11 @@ lineio::TextCounts pack_text(const std::uint8_t* text, int size, std::uint8_t* r
       if (line.code_bytes) {
         bool cut = false;
         packed = lineio::apply_to_bytes(pack_line, kLineCapacity, from, line.length, out, cut);
-        if (cut) lineio::note_cut(counts.cuts, counts.cuts.lines + k + 1, from, line.length);
+        if (cut) {
+          lineio::note_line(chunk.told.cut, k + 1, from, line.length);
+        } else if (!comes_back_whole(line.length, out, packed)) {
+          lineio::note_line(chunk.told.restored_cut, k + 1, from, line.length);
+        }
       } else {
         packed =
             write_packed(bytes, line.start, line.start + line.length, state_at, choice, walk, out);
@@ -381,7 +387,7 @@ lineio::TextCounts pack_text(const std::uint8_t* text, int size, std::uint8_t* r
       counts.written += packed + 2;
     }
     counts.taken += span;
-    counts.cuts.lines += chunk.count;
+    lineio::add_notes(counts.notes, chunk.told);
   }
 }
 

@@ -4,6 +4,8 @@
 #include "lineio/program_frame.h"
 #include "lineio/text_line_file.h"
 #include "pack/pack_line.h"
+#include "pack/pack_notice.h"
+#include "pack/restore_check.h"
 
 namespace {
 
@@ -11,12 +13,12 @@ constexpr lineio::ProgramInfo kProgram{
     .name = "pack",
     .summary = "Packs the text file q.q of the current folder into w.w, replacing any w.w there.",
     .input = "q.q",
-    .capacity = pack::kLineCapacity,
-    .lf_advice = true};
+    .output = "w.w",
+    .example = "notes.txt"};
 
 lineio::TextLineFile source;
 lineio::TextLineFile packed;
-lineio::LineCuts cuts;
+lineio::LineNotes notes;
 lineio::BoundedLine line{.capacity = pack::kLineCapacity};
 
 }  // namespace
@@ -28,6 +30,12 @@ int main(int argc, char** argv) {
   check_io();
   create_write(packed, "w.w", source);
   check_io();
+  pack::TextEnd end;
+  at_end(source);
+  check_io();
+  if (BufferedText start; take_text(source, start)) {
+    end.utf16_mark = pack::is_utf16_mark(start.bytes, start.size);
+  }
   for (;;) {
     BufferedText text;
     BufferRoom room;
@@ -35,7 +43,7 @@ int main(int argc, char** argv) {
       const TextCounts counts = pack::pack_text(text.bytes, text.size, room.bytes, room.size);
       text_taken(source, counts.taken);
       room_written(packed, counts.written);
-      add_cuts(cuts, counts.cuts);
+      add_notes(notes, counts.notes);
       if (counts.taken > 0) continue;
     }
     const bool done = at_end(source);
@@ -43,12 +51,27 @@ int main(int argc, char** argv) {
     if (done) break;
     const bool cut_at_reading = read_line(source, line);
     check_io();
+    const int source_length = line.length;
     const bool cut = pack::pack_line(line) || cut_at_reading;
-    count_line(cuts, cut, line.bytes.data(), line.length);
+    count_line(notes, cut, line.bytes.data(), line.length);
+    if (!cut && !pack::comes_back_whole(source_length, line.bytes.data(), line.length)) {
+      note_line(notes.restored_cut, notes.lines, line.bytes.data(), line.length);
+    }
+    if (source.last_end == LineEnd::cr) {
+      note_line(notes.lone_cr, notes.lines, line.bytes.data(), line.length);
+    }
     write_line(packed, line);
     check_io();
   }
   close(packed);
   check_io();
-  end_program(0, cuts);
+  end.last_line_unended = notes.lines > 0 && source.last_end == LineEnd::none;
+  end.last_line_has_lf = end.last_line_unended && view(line).find(kLineFeed) != view(line).npos;
+  end.control_z = ended_by_control_z(source);
+  if (end.control_z) {
+    end.control_z_line = notes.lines + (end.last_line_unended ? 0 : 1);
+    end.after_control_z = count_bytes_after_control_z(source);
+  }
+  pack::tell_notice(notes, end);
+  end_program(0);
 }

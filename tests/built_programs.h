@@ -18,10 +18,12 @@ struct Program {
   const char* source;  // the file named in the report
   const char* input;
   const char* output;
+  const char* example;  // the file of one's own that the hint on a file name names
 };
 
-inline const Program kPack{"pack", PACK_PROGRAM, "pack/pack_main.cpp", "q.q", "w.w"};
-inline const Program kUnpack{"unpack", UNPACK_PROGRAM, "unpack/unpack_main.cpp", "w.w", "e.e"};
+inline const Program kPack{"pack", PACK_PROGRAM, "pack/pack_main.cpp", "q.q", "w.w", "notes.txt"};
+inline const Program kUnpack{"unpack", UNPACK_PROGRAM, "unpack/unpack_main.cpp",
+                             "w.w",    "e.e",          "notes.w"};
 inline const Program* const kPrograms[] = {&kPack, &kUnpack};
 
 // A short input of each program: two lines of text, or their packed form.

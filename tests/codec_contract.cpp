@@ -40,7 +40,16 @@ bool through_text(const Codec& codec, lineio::BoundedLine& line) {
   if (counts.taken == 0) return codec.line(line);
   line.length = static_cast<std::uint8_t>(counts.written - 2);
   std::copy_n(room.begin(), line.length, line.bytes.begin());
-  return counts.cuts.cut != 0;
+  return counts.notes.cut.count != 0;
+}
+
+// Whether the literal unpacker, reading the packed line as unpack reads it, gives the source
+// back.
+bool restored_whole(std::string_view packed, std::string_view source) {
+  if (packed.size() > static_cast<std::size_t>(unpack::kLineCapacity)) return false;
+  lineio::BoundedLine line = lineio::line_of(packed, unpack::kLineCapacity);
+  unpack::unpack_line_literal(line);
+  return lineio::view(line) == source;
 }
 
 bool pack_through_text(lineio::BoundedLine& line) {
@@ -53,15 +62,20 @@ bool unpack_through_text(lineio::BoundedLine& line) {
 
 }  // namespace
 
-const Codec kPackCodec{"pack",          pack::kLineCapacity,
-                       pack::pack_line, pack::pack_line_literal,
-                       pack::pack_text, pack_through_text};
+const Codec kPackCodec{"pack",
+                       pack::kLineCapacity,
+                       pack::pack_line,
+                       pack::pack_line_literal,
+                       pack::pack_text,
+                       pack_through_text,
+                       true};
 const Codec kUnpackCodec{"unpack",
                          unpack::kLineCapacity,
                          unpack::unpack_line,
                          unpack::unpack_line_literal,
                          unpack::unpack_text,
-                         unpack_through_text};
+                         unpack_through_text,
+                         false};
 
 std::string check_text(const Codec& codec, std::string_view text, int room_size,
                        LineMethod reference) {
@@ -86,7 +100,7 @@ std::string check_text(const Codec& codec, std::string_view text, int room_size,
   if (counts.written < 0 || counts.written > room_size) return "wrote more than the room";
 
   std::string expected;
-  lineio::LineCuts cuts;
+  lineio::LineNotes notes;
   int at = 0;
   int length = 0;
   int next = 0;
@@ -97,7 +111,16 @@ std::string check_text(const Codec& codec, std::string_view text, int room_size,
     lineio::BoundedLine line =
         lineio::line_of(text.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(length)),
                         codec.capacity);
-    lineio::count_line(cuts, reference(line), in.data() + at, length);
+    const bool cut = reference(line);
+    lineio::count_line(notes, cut, in.data() + at, length);
+    if (codec.tells_round_trip) {
+      const std::string_view source =
+          text.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(length));
+      if (!cut && !restored_whole(lineio::view(line), source)) {
+        lineio::note_line(notes.restored_cut, notes.lines, in.data() + at, length);
+      }
+      if (next == length + 1) lineio::note_line(notes.lone_cr, notes.lines, in.data() + at, length);
+    }
     expected += std::string(lineio::view(line)) + "\r\n";
     at += next;
   }
@@ -105,12 +128,24 @@ std::string check_text(const Codec& codec, std::string_view text, int room_size,
   const std::string written(reinterpret_cast<const char*>(room),
                             static_cast<std::size_t>(counts.written));
   if (written != expected) return "wrote " + hex(written) + " instead of " + hex(expected);
-  if (counts.cuts.lines != cuts.lines || counts.cuts.cut != cuts.cut ||
-      counts.cuts.first != cuts.first || counts.cuts.first_has_lf != cuts.first_has_lf) {
-    return "counted " + std::to_string(counts.cuts.lines) + " lines and " +
-           std::to_string(counts.cuts.cut) + " cuts, the first " +
-           std::to_string(counts.cuts.first) + ", instead of " + std::to_string(cuts.lines) + ", " +
-           std::to_string(cuts.cut) + " and " + std::to_string(cuts.first);
+  if (counts.notes.lines != notes.lines) {
+    return "counted " + std::to_string(counts.notes.lines) + " lines instead of " +
+           std::to_string(notes.lines);
+  }
+  const struct {
+    const char* kind;
+    const lineio::LineTally& told;
+    const lineio::LineTally& expected;
+  } tallies[] = {{"cut", counts.notes.cut, notes.cut},
+                 {"restored cut", counts.notes.restored_cut, notes.restored_cut},
+                 {"ended by a lone CR", counts.notes.lone_cr, notes.lone_cr}};
+  for (const auto& t : tallies) {
+    if (t.told.count != t.expected.count || t.told.first != t.expected.first ||
+        t.told.first_has_lf != t.expected.first_has_lf) {
+      return std::string("told ") + std::to_string(t.told.count) + " lines " + t.kind +
+             ", the first " + std::to_string(t.told.first) + ", instead of " +
+             std::to_string(t.expected.count) + " and " + std::to_string(t.expected.first);
+    }
   }
   if (lineio::split_line(in.data() + at, size - at, codec.capacity, length, next) &&
       room_size - counts.written >= codec.capacity + 2) {

@@ -30,6 +30,9 @@ struct Codec {
   // Through text, as a program runs one line: the text method when it takes the line,
   // the line method otherwise.
   LineMethod through_text;
+  // Whether the text method tells the lines that the unpacker will not give back as they
+  // were (the packer's notice): those it will cut, and those ended by a CR alone.
+  bool tells_round_trip;
 };
 
 extern const Codec kPackCodec;
@@ -40,8 +43,9 @@ inline const Codec* const kCodecs[] = {&kPackCodec, &kUnpackCodec};
 // room as the programs' do, and checks that it wrote nothing outside the room and its spare
 // bytes; took whole lines from the start, as lineio::split_line finds them with the capacity;
 // wrote each as the reference turns it, with a CR LF, within the room; counted the lines and
-// the cuts as the reference tells them; and stopped before a line only for the end
-// of the text or for a room shorter than a longest line and its line end. Returns what went
+// the cuts as the reference tells them, and for the packer the lines that the literal unpacker
+// does not give back whole and those ended by a CR alone; and stopped before a line only for the
+// end of the text or for a room shorter than a longest line and its line end. Returns what went
 // wrong first, or an empty string.
 // The reference is the literal method unless given.
 std::string check_text(const Codec& codec, std::string_view text, int room_size,

@@ -283,6 +283,104 @@ TEST(FaultsTest, InjectedFailures) {
   }
 }
 
+// After the report, the line in words: what failed, on which file, and its likely cause, for
+// each number the programs give and each refusal.
+TEST(FaultsTest, EachFailureIsExplained) {
+  enum class Setup {
+    none,
+    missing_input,
+    input_through_a_file,
+    folder_output,
+    same_file,
+    dangling
+  };
+  struct Case {
+    const Program* program;
+    Setup setup;
+    const char* call;  // disturbed by the shim, with the errno, if not null
+    int error;
+    rlim_t handles;  // a limit on open handles, if not 0
+    int number;
+    const char* words;
+  };
+  const Case cases[] = {
+      {&kPack, Setup::missing_input, nullptr, 0, 0, 2, "pack: cannot open q.q: no such file (002)"},
+      {&kUnpack, Setup::missing_input, nullptr, 0, 0, 2,
+       "unpack: cannot open w.w: no such file (002)"},
+      {&kPack, Setup::input_through_a_file, nullptr, 0, 0, 3,
+       "pack: cannot open q.q: no such folder, or a bad name (003): a folder on its way is "
+       "missing or is a file, or links lead round in a loop"},
+      {&kPack, Setup::none, nullptr, 0, 4, 4,
+       "pack: cannot create w.w: too many open files (004): this program or the system has too "
+       "many files open"},
+      {&kUnpack, Setup::folder_output, nullptr, 0, 0, 5,
+       "unpack: cannot create e.e: access denied (005): the folder may be read-only, the file "
+       "not yours to write, or a folder in its place"},
+      {&kPack, Setup::same_file, nullptr, 0, 0, 5,
+       "pack: w.w is q.q under another name; refusing to empty the input (005)"},
+      {&kUnpack, Setup::same_file, nullptr, 0, 0, 5,
+       "unpack: e.e is w.w under another name; refusing to empty the input (005)"},
+      {&kPack, Setup::dangling, nullptr, 0, 0, 5,
+       "pack: w.w is a link to nothing; refusing to create a file through it (005)"},
+      {&kPack, Setup::none, "close", EBADF, 0, 6, "pack: cannot close w.w: invalid handle (006)"},
+      {&kPack, Setup::none, "write", ENOSPC, 0, 101,
+       "pack: cannot write w.w: disk full (101): the disk or your quota is full, or the file "
+       "has grown past a limit"},
+      {&kUnpack, Setup::none, "write", EROFS, 0, 150,
+       "unpack: cannot write e.e: write-protected medium (150): the disk or its file system is "
+       "read-only"},
+      {&kPack, Setup::none, "read", ENXIO, 0, 152,
+       "pack: cannot read q.q: drive not ready (152): the device is missing or not ready"},
+      {&kPack, Setup::none, "write", EIO, 0, 160,
+       "pack: cannot write w.w: write fault (160): the disk or device may be failing"},
+      {&kUnpack, Setup::none, "read", EIO, 0, 161,
+       "unpack: cannot read w.w: read fault (161): the disk or device may be failing"},
+      {&kPack, Setup::none, "write", EPIPE, 0, 162,
+       "pack: cannot write w.w: general failure (162): if it is a pipe, the program reading it "
+       "may have stopped"},
+  };
+  keep_handles_from_children();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words);
+    ScratchFolder folder;
+    const std::string input = folder / c.program->input;
+    const std::string output = folder / c.program->output;
+    switch (c.setup) {
+      case Setup::missing_input:
+        break;
+      case Setup::input_through_a_file:
+        write_file(folder / "file", "");
+        ASSERT_EQ(symlink("file/x", input.c_str()), 0);
+        break;
+      case Setup::folder_output:
+        write_file(input, sample().input_of(*c.program));
+        ASSERT_EQ(mkdir(output.c_str(), 0755), 0);
+        break;
+      case Setup::same_file:
+        write_file(input, sample().input_of(*c.program));
+        ASSERT_EQ(link(input.c_str(), output.c_str()), 0);
+        break;
+      case Setup::dangling:
+        write_file(input, sample().input_of(*c.program));
+        ASSERT_EQ(symlink("made", output.c_str()), 0);
+        break;
+      case Setup::none:
+        write_file(input, sample().input_of(*c.program));
+        break;
+    }
+    RunOptions options;
+    if (c.handles != 0) options = with_limit(RLIMIT_NOFILE, c.handles);
+    if (c.call != nullptr) {
+      options.environment = {std::string("LD_PRELOAD=") + IO_FAULT_SHIM,
+                             std::string("FAULT_CALL=") + c.call,
+                             "FAULT_ERRNO=" + std::to_string(c.error)};
+    }
+    const RunResult result = run_in_folder(c.program->path, folder.path(), options);
+    expect_report(result, c.number, *c.program);
+    EXPECT_EQ(result.errors, std::string(c.words) + "\n");
+  }
+}
+
 // True when every folder above the path, and the path itself, may be searched (or run) by any
 // user.
 bool open_to_others(const std::filesystem::path& path) {

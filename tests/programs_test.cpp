@@ -62,10 +62,16 @@ TEST_F(ProgramsTest, TextConventionAtTheEdges) {
   const RunResult cut = pack();
   EXPECT_EQ(cut.status, 0);
   EXPECT_EQ(cut.output, "");
-  EXPECT_EQ(cut.errors, "pack: 1 line did not fit in 255 bytes and was cut: line 1 of q.q.\n");
+  EXPECT_EQ(cut.errors,
+            "pack: 1 line did not fit in 255 bytes and was cut: line 1 of q.q.\n"
+            "pack: the last line of q.q, line 3, has no line end and will come back with CR LF.\n");
   EXPECT_EQ(read_file(path("w.w")), repeat('x', 255) + "\r\nab\ncd\r\nlast\r\n");
   write_file(path("q.q"), "one\r\n\x1atwo\r\n");
-  expect_success(pack());
+  const RunResult control_z = pack();
+  EXPECT_EQ(control_z.status, 0);
+  EXPECT_EQ(
+      control_z.errors,
+      "pack: a Ctrl-Z in line 2 of q.q ends the text; the 5 bytes after it are not packed.\n");
   EXPECT_EQ(read_file(path("w.w")), "one\r\n");
 }
 

@@ -3,7 +3,9 @@
 // handles.
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -119,6 +121,109 @@ TEST(SafetyTest, StreamingThroughTheStandardHandles) {
   }
 }
 
+// When standard output leads to the output file, a report there would land in the data: it
+// goes to standard error, with its words, also when the output was not opened yet.
+TEST(SafetyTest, AReportNeverLandsInTheData) {
+  struct Case {
+    const char* name;
+    bool input_fails;  // a missing input, or one that fails at its first read
+    const char* run;   // the shell words that run the program
+    const char* data;  // where its output goes
+    int number;
+  };
+  const Case cases[] = {
+      {"into a pipe, the input missing", false, R"({ "$0" "$@"; echo $? > status; } | cat > data)",
+       "data", 2},
+      {"into a pipe, a failed read", true, R"({ "$0" "$@"; echo $? > status; } | cat > data)",
+       "data", 161},
+      {"into the output itself, the input missing", false, R"("$0" "$@" > w.w; echo $? > status)",
+       "w.w", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder folder;
+    if (c.input_fails) {
+      ASSERT_EQ(symlink("/proc/self/mem", (folder / "q.q").c_str()), 0);
+    }
+    if (std::string(c.data) != "w.w") {
+      ASSERT_EQ(symlink("/dev/stdout", (folder / "w.w").c_str()), 0);
+    }
+    RunOptions options;
+    options.prefix = {"/bin/sh", "-c", c.run};
+    const RunResult result = run_in_folder(kPack.path, folder.path(), options);
+    EXPECT_EQ(read_file(folder / "status"), std::to_string(c.number) + "\n");
+    EXPECT_EQ(result.output, "");
+    const std::string data = read_file(folder / c.data);
+    EXPECT_EQ(data.find("Runtime error"), std::string::npos) << data;
+    EXPECT_EQ(result.errors.rfind("Runtime error ", 0), 0u) << result.errors;
+    EXPECT_NE(result.errors.find("\r\npack: cannot "), std::string::npos) << result.errors;
+  }
+}
+
+// A symbolic link to nothing as the output is refused, as cp refuses it: written through, it
+// would make a file wherever it points, which in a shared folder another user chooses.
+TEST(SafetyTest, ALinkToNothingIsNoOutput) {
+  for (const Program* program : kPrograms) {
+    for (const char* target : {"made", "elsewhere/made"}) {
+      SCOPED_TRACE(std::string(program->name) + " -> " + target);
+      ScratchFolder folder;
+      write_file(folder / program->input, input_text(*program));
+      ASSERT_EQ(symlink(target, (folder / program->output).c_str()), 0);
+      const RunResult result = run_in_folder(program->path, folder.path());
+      expect_report(result, 5, program->source);
+      EXPECT_NE(result.errors.find("is a link to nothing"), std::string::npos) << result.errors;
+      EXPECT_EQ(read_file(folder / "made"), "<missing>");
+      EXPECT_EQ(read_file(folder / "elsewhere/made"), "<missing>");
+    }
+  }
+}
+
+// A disk named as both files would be written over while it is read: refused by the device it
+// stands for, whatever node names it.
+TEST(SafetyTest, ABlockDeviceThatIsTheInputIsRefused) {
+  ScratchFolder folder;
+  write_file(folder / "disk", input_text(kPack) + std::string(64 * 1024, '\0'));
+  RunOptions attach;
+  attach.prefix = {"/bin/sh", "-c", "losetup --find --show disk > device 2>/dev/null"};
+  const RunResult attached = run_in_folder("", folder.path(), attach);
+  std::string device = read_file(folder / "device");
+  if (attached.status != 0 || device.empty()) GTEST_SKIP() << "no loop device here";
+  device.pop_back();  // the line end
+  struct stat node {};
+  ASSERT_EQ(stat(device.c_str(), &node), 0);
+  const std::string second = folder / "second";
+  const bool has_second = mknod(second.c_str(), S_IFBLK | 0600, node.st_rdev) == 0;
+  for (const bool by_second : {false, true}) {
+    if (by_second && !has_second) continue;
+    SCOPED_TRACE(by_second ? "another node" : "the same node");
+    unlink((folder / "q.q").c_str());
+    unlink((folder / "w.w").c_str());
+    ASSERT_EQ(symlink(device.c_str(), (folder / "q.q").c_str()), 0);
+    ASSERT_EQ(symlink((by_second ? second : device).c_str(), (folder / "w.w").c_str()), 0);
+    const RunResult result = run_in_folder(kPack.path, folder.path());
+    expect_report(result, 5, kPack.source);
+    EXPECT_NE(result.errors.find("w.w is q.q under another name"), std::string::npos);
+  }
+  RunOptions detach;
+  detach.prefix = {"/bin/sh", "-c", "losetup --detach " + device};
+  run_in_folder("", folder.path(), detach);
+  EXPECT_EQ(read_file(folder / "disk").substr(0, input_text(kPack).size()), input_text(kPack));
+}
+
+// Help and version that cannot be written are a failure, as for cp --version > /dev/full.
+TEST(SafetyTest, HelpThatCannotBeWrittenFails) {
+  for (const char* option : {"--help", "--version"}) {
+    SCOPED_TRACE(option);
+    ScratchFolder folder;
+    RunOptions options;
+    options.prefix = {"/bin/sh", "-c", R"("$0" "$@" > /dev/full)"};
+    options.arguments = {option};
+    const RunResult result = run_in_folder(kPack.path, folder.path(), options);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.errors, "pack: cannot write to standard output: disk full (101)\n");
+  }
+}
+
 mode_t mode_of(const std::string& path) {
   struct stat status {};
   EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
@@ -203,11 +308,13 @@ TEST(SafetyTest, CutLinesAreTold) {
   };
   const Case cases[] = {
       {"nothing cut", &kPack, read_file(SAMPLE_TEXT), ""},
-      {"a line at the capacity", &kPack, repeat('x', 255) + "\r\n", ""},
-      {"a line past it", &kPack, "the cat\r\n" + repeat('x', 300) + "\r\nlast",
+      {"a line at the capacity", &kPack, repeat('x', 255) + "\r\n",
+       "pack: 1 line will not fit in unpack's 160 bytes and will come back cut: line 1 of q.q.\n"},
+      {"a line past it", &kPack, "the cat\r\n" + repeat('x', 300) + "\r\nlast\r\n",
        "pack: 1 line did not fit in 255 bytes and was cut: line 2 of q.q.\n"},
       {"LF line ends", &kPack, lf_text,
        "pack: 1 line did not fit in 255 bytes and was cut: line 1 of q.q.\n"
+       "pack: the last line of q.q, line 1, has no line end and will come back with CR LF.\n"
        "pack: q.q seems to have LF line ends; make them CR LF first, for example with: "
        "unix2dos -n FILE q.q\n"},
       {"cuts in a long run", &kPack, long_run,
@@ -227,6 +334,144 @@ TEST(SafetyTest, CutLinesAreTold) {
     EXPECT_EQ(result.output, "");
     EXPECT_EQ(result.errors, c.errors);
   }
+}
+
+// pack's promise: it says nothing exactly when unpack gives q.q back byte for byte, and
+// otherwise one line for each way in which it will not.
+void expect_promise_kept(const std::string& text, const std::string& told) {
+  ScratchFolder folder;
+  write_file(folder / "q.q", text);
+  const RunResult packed = run_in_folder(kPack.path, folder.path());
+  EXPECT_EQ(packed.status, 0);
+  EXPECT_EQ(packed.output, "");
+  EXPECT_EQ(packed.errors, told);
+  ASSERT_EQ(run_in_folder(kUnpack.path, folder.path()).status, 0);
+  EXPECT_EQ(read_file(folder / "e.e") == text, packed.errors.empty()) << hex(text);
+}
+
+TEST(SafetyTest, PackTellsEachWayTheTextWillNotComeBack) {
+  // Lines in the middle of a long text go through the programs' run-at-a-time path.
+  const auto long_text = [](const std::vector<std::pair<int, std::string>>& lines) {
+    std::string text;
+    auto next = lines.begin();
+    for (int i = 1; i <= 9000; ++i) {
+      if (next != lines.end() && next->first == i) {
+        text += (next++)->second;
+      } else {
+        text += "the cat\r\n";
+      }
+    }
+    return text;
+  };
+  const std::string grows = " of the " + repeat('z', 150) + "\xFE" + "q";  // 160 bytes
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"lone LFs", "ab\ncd\r\n\nef\r\n", ""},
+      {"code bytes that fit", "\xFA program \xF9\r\n\xFE\xFE\r\n", ""},
+      {"a line of 160 bytes", repeat('x', 160) + "\r\n", ""},
+      {"nothing", "", ""},
+      {"a line of 161 bytes", "a\r\n" + repeat('x', 161) + "\r\n",
+       "pack: 1 line will not fit in unpack's 160 bytes and will come back cut: line 2 of q.q.\n"},
+      {"a packed line past 160 bytes", repeat('\xFB', 90) + "\r\n",
+       "pack: 1 line will not fit in unpack's 160 bytes and will come back cut: line 1 of q.q.\n"},
+      {"a line that grows past 160 while restored", grows + "\r\n",
+       "pack: 1 line will not fit in unpack's 160 bytes and will come back cut: line 1 of q.q.\n"},
+      {"a line cut at 255, told once", repeat('x', 300) + "\r\n",
+       "pack: 1 line did not fit in 255 bytes and was cut: line 1 of q.q.\n"},
+      {"lone CRs", "a\rb\r\rc\r\n",
+       "pack: 3 lines end in a CR without an LF and will come back ending in CR LF; the first is "
+       "line 1 of q.q.\n"},
+      {"CR CR LF", "abc\r\r\nx\r\n",
+       "pack: 1 line ends in a CR without an LF and will come back ending in CR LF: line 1 of "
+       "q.q.\n"},
+      {"a last line without a line end", "one\r\ntwo",
+       "pack: the last line of q.q, line 2, has no line end and will come back with CR LF.\n"},
+      {"a last line ended by a CR", "one\r\ntwo\r",
+       "pack: 1 line ends in a CR without an LF and will come back ending in CR LF: line 2 of "
+       "q.q.\n"},
+      {"text after a Ctrl-Z", "one\r\n\x1atwo\r\n",
+       "pack: a Ctrl-Z in line 2 of q.q ends the text; the 5 bytes after it are not packed.\n"},
+      {"a Ctrl-Z inside a line",
+       "ab\x1a"
+       "c",
+       "pack: the last line of q.q, line 1, has no line end and will come back with CR LF.\n"
+       "pack: a Ctrl-Z in line 1 of q.q ends the text; the 1 byte after it is not packed.\n"},
+      {"a Ctrl-Z as the last byte", "one\r\n\x1a",
+       "pack: the Ctrl-Z that ends q.q, in line 2, will not come back.\n"},
+      {"only a Ctrl-Z", "\x1a", "pack: the Ctrl-Z that ends q.q, in line 1, will not come back.\n"},
+      {"a short LF text", "a\nb\n",
+       "pack: the last line of q.q, line 1, has no line end and will come back with CR LF.\n"
+       "pack: q.q seems to have LF line ends; make them CR LF first, for example with: "
+       "unix2dos -n FILE q.q\n"},
+      {"UTF-16",
+       std::string("\xFF\xFE"
+                   "a\0\r\0\n\0",
+                   8),
+       "pack: 1 line ends in a CR without an LF and will come back ending in CR LF: line 1 of "
+       "q.q.\n"
+       "pack: the last line of q.q, line 2, has no line end and will come back with CR LF.\n"
+       "pack: q.q seems to have LF line ends; make them CR LF first, for example with: "
+       "unix2dos -n FILE q.q\n"
+       "pack: q.q starts with a UTF-16 byte-order mark; pack takes 8-bit text, so save it as "
+       "UTF-8 or ANSI first.\n"},
+      {"every way in a long text",
+       long_text({{5000, repeat('y', 200) + "\r\n"},
+                  {6000, "a lone CR\r"},
+                  {6001, "\r\n"},
+                  {7000, grows + "\r\n"},
+                  {7500, repeat('x', 254) + "\xFB\r\n"},
+                  {8000, repeat('w', 300) + "\r\n"},
+                  {9000, "last"}}),
+       "pack: 2 lines did not fit in 255 bytes and were cut; the first is line 7500 of q.q.\n"
+       "pack: 2 lines will not fit in unpack's 160 bytes and will come back cut; the first is "
+       "line 5000 of q.q.\n"
+       "pack: 1 line ends in a CR without an LF and will come back ending in CR LF: line 6000 of "
+       "q.q.\n"
+       "pack: the last line of q.q, line 9000, has no line end and will come back with CR LF.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    expect_promise_kept(c.text, c.told);
+  }
+}
+
+// A random line for the promise: lengths about the capacities, phrases, code and index bytes,
+// LFs and now and then a Ctrl-Z.
+std::string promise_line(std::mt19937& rng) {
+  static const std::string kPieces[] = {" of the ", "the ", "program", "x",    "y", " ",
+                                        "\xF9",     "\xFB", "\xFE",    "\x97", "\n"};
+  const int lengths[] = {0, 5, 40, 80, 150, 158, 160, 161, 170, 250, 255, 260};
+  const int length = lengths[std::uniform_int_distribution<int>(0, std::size(lengths) - 1)(rng)];
+  std::string line;
+  std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1);
+  while (static_cast<int>(line.size()) < length) line += kPieces[piece(rng)];
+  line.resize(static_cast<std::size_t>(length));
+  if (std::uniform_int_distribution<int>(0, 80)(rng) == 0) line += '\x1a';
+  return line;
+}
+
+TEST(SafetyTest, PackIsSilentExactlyWhenUnpackGivesTheTextBack) {
+  std::mt19937 rng(22);
+  int silent = 0;
+  constexpr int kTexts = 200;
+  for (int i = 0; i < kTexts; ++i) {
+    const std::string text = random_text(rng, 1 + i % 3, promise_line);
+    SCOPED_TRACE(hex(text));
+    ScratchFolder folder;
+    write_file(folder / "q.q", text);
+    const RunResult packed = run_in_folder(kPack.path, folder.path());
+    ASSERT_EQ(packed.status, 0);
+    ASSERT_EQ(run_in_folder(kUnpack.path, folder.path()).status, 0);
+    EXPECT_EQ(packed.errors.empty(), read_file(folder / "e.e") == text) << packed.errors;
+    silent += packed.errors.empty();
+  }
+  // Both sides of the property were tried.
+  EXPECT_GE(silent, kTexts / 20);
+  EXPECT_LE(silent, kTexts - kTexts / 20);
 }
 
 TEST(SafetyTest, NoNoticeAfterAFailure) {
@@ -259,6 +504,21 @@ TEST(SafetyTest, ClosedStandardHandlesAreFilled) {
                                                       .append(repeat('x', 255))
                                                       .append("\r\n")));
   }
+}
+
+// A closed standard handle that cannot be filled stops the program before it opens a file,
+// which would otherwise take the handle's number. With room for two handles, the loader's
+// files and standard output fit, and standard error does not.
+TEST(SafetyTest, AHandleThatCannotBeFilledStopsTheProgram) {
+  if (program_command(kPack.path).size() > 1) GTEST_SKIP() << "the launcher needs handles too";
+  RunOptions options;
+  options.closed_handles = {1, 2};
+  options.limits = {{RLIMIT_NOFILE, 2}};
+  ScratchFolder folder;
+  write_file(folder / "q.q", input_text(kPack));
+  EXPECT_EQ(run_in_folder(kPack.path, folder.path(), options).status, 4);
+  EXPECT_EQ(read_file(folder / "w.w"), "<missing>");
+  EXPECT_EQ(read_file(folder / "q.q"), input_text(kPack));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "tests/test_support.h"
 
+#include "lineio/host_console.h"
+
 #include <algorithm>
 #include <array>
 #include <filesystem>
@@ -180,7 +182,11 @@ void expect_report(const RunResult& result, int number, const std::string& sourc
   std::snprintf(expected, sizeof expected, "Runtime error %03d at ", number);
   const std::regex form(std::string(expected) + source + ":[0-9]+\\.\r\n");
   EXPECT_TRUE(std::regex_match(result.output, form)) << result.output;
-  EXPECT_EQ(result.errors, "");
+  // Then the failure in words, on one line of standard error.
+  std::snprintf(expected, sizeof expected, "[^\n]* \\(%03d\\)(: [^\n]*)?", number);
+  const std::string program = source.substr(0, source.find('/'));
+  const std::regex words(program + ": " + expected + lineio::kHostLineEnd);
+  EXPECT_TRUE(std::regex_match(result.errors, words)) << result.errors;
 }
 
 }  // namespace testing_support

@@ -108,7 +108,7 @@ RunResult run_in_folder(const std::string& program, const std::string& folder,
                         const RunOptions& options = {});
 
 // A failure report naming the program's own source file and the line of a check, the number
-// as status, and nothing on standard error.
+// as status, and one line on standard error that says it in words.
 void expect_report(const RunResult& result, int number, const std::string& source);
 
 }  // namespace testing_support

@@ -20,7 +20,7 @@
 
 namespace unpack {
 
-inline constexpr int kLineCapacity = 160;
+inline constexpr int kLineCapacity = lineio::kRestoredLineCapacity;
 
 // Restores the line in place; true when a step carried it past the capacity and bytes were
 // lost.

@@ -7,18 +7,17 @@
 
 namespace {
 
-constexpr lineio::ProgramInfo kProgram{
-    .name = "unpack",
-    .summary =
-        "Restores the packed file w.w of the current folder into the text file e.e, "
-        "replacing any e.e there.",
-    .input = "w.w",
-    .capacity = unpack::kLineCapacity,
-    .lf_advice = false};
+constexpr lineio::ProgramInfo kProgram{.name = "unpack",
+                                       .summary =
+                                           "Restores the packed file w.w of the current folder "
+                                           "into the text file e.e, replacing any e.e there.",
+                                       .input = "w.w",
+                                       .output = "e.e",
+                                       .example = "notes.w"};
 
 lineio::TextLineFile packed;
 lineio::TextLineFile restored;
-lineio::LineCuts cuts;
+lineio::LineNotes notes;
 lineio::BoundedLine line{.capacity = unpack::kLineCapacity};
 
 }  // namespace
@@ -37,7 +36,7 @@ int main(int argc, char** argv) {
       const TextCounts counts = unpack::unpack_text(text.bytes, text.size, room.bytes, room.size);
       text_taken(packed, counts.taken);
       room_written(restored, counts.written);
-      add_cuts(cuts, counts.cuts);
+      add_notes(notes, counts.notes);
       if (counts.taken > 0) continue;
     }
     const bool done = at_end(packed);
@@ -46,11 +45,13 @@ int main(int argc, char** argv) {
     const bool cut_at_reading = read_line(packed, line);
     check_io();
     const bool cut = unpack::unpack_line(line) || cut_at_reading;
-    count_line(cuts, cut, line.bytes.data(), line.length);
+    count_line(notes, cut, line.bytes.data(), line.length);
     write_line(restored, line);
     check_io();
   }
   close(restored);
   check_io();
-  end_program(0, cuts);
+  tell_lines(notes.cut, "line did not fit in 160 bytes and was cut",
+             "lines did not fit in 160 bytes and were cut", "w.w");
+  end_program(0);
 }

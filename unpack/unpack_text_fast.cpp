@@ -149,7 +149,8 @@ bool restore_stretch(const std::uint8_t* bytes, int rest, const CodeMarks& marks
         if (six_passes || length + reach > kLineCapacity) {
           bool cut = false;
           n = line_out + unpack_bytes(bytes + start, length, room + line_out, cut);
-          if (cut) lineio::note_cut(counts.cuts, counts.cuts.lines + 1, bytes + start, length);
+          if (cut)
+            lineio::note_line(counts.notes.cut, counts.notes.lines + 1, bytes + start, length);
         } else {
           copy_literal_run(room + n, bytes + i, p - i);
           n += p - i;
@@ -158,7 +159,7 @@ bool restore_stretch(const std::uint8_t* bytes, int rest, const CodeMarks& marks
         room[n + 1] = lineio::kLineFeed;
         n += 2;
         start = i = p + 1 + (bytes[p + 1] == lineio::kLineFeed);
-        ++counts.cuts.lines;
+        ++counts.notes.lines;
         counts.taken = taken + start;
         counts.written = line_out = n;
         reach = 0;

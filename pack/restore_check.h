@@ -1,0 +1,20 @@
+// Whether the unpacker will give a packed line back as its source was. It restores lines of
+// up to 160 bytes in six passes, one per code byte from 249 to 254, and cuts whatever a step
+// carries past 160: a line's length on the way can pass its final length, since a doubled
+// code byte of a later pass still counts twice. The packer tells such lines; this follows
+// the passes on lengths alone.
+
+#ifndef PACK_RESTORE_CHECK_H_
+#define PACK_RESTORE_CHECK_H_
+
+#include <cstdint>
+
+namespace pack {
+
+// For a line of source_length bytes that pack_line packed to these length bytes without a
+// cut: true when every step of the six passes keeps it within 160 bytes.
+bool comes_back_whole(int source_length, const std::uint8_t* packed, int length);
+
+}  // namespace pack
+
+#endif  // PACK_RESTORE_CHECK_H_
