@@ -45,9 +45,14 @@ TEST(ProgramsWin32Test, TextsGoThroughByteForByte) {
       {"lone LF and Ctrl-Z", &kPack,
        "AB\nCD\r\nEND\r\n\x1a"
        "AFTER",
-       "AB\nCD\r\nEND\r\n", ""},
-      {"a line past 255", &kPack, repeat('x', 300) + "\r\nz", repeat('x', 255) + "\r\nz\r\n",
+       "AB\nCD\r\nEND\r\n",
+       "pack: a Ctrl-Z in line 3 of q.q ends the text; the 5 bytes after it are not packed.\r\n"},
+      {"a line past 255", &kPack, repeat('x', 300) + "\r\nz\r\n", repeat('x', 255) + "\r\nz\r\n",
        "pack: 1 line did not fit in 255 bytes and was cut: line 1 of q.q.\r\n"},
+      {"LF line ends, with the advice for Windows", &kPack, "a\nb\n", "a\nb\n\r\n",
+       "pack: the last line of q.q, line 1, has no line end and will come back with CR LF.\r\n"
+       "pack: q.q seems to have LF line ends; make them CR LF first, for example in PowerShell: "
+       "Get-Content FILE | Set-Content q.q\r\n"},
       {"a packed line past 160", &kUnpack, repeat('y', 170) + "\r\nz",
        repeat('y', 160) + "\r\nz\r\n",
        "unpack: 1 line did not fit in 160 bytes and was cut: line 1 of w.w.\r\n"},
@@ -81,7 +86,11 @@ TEST(ProgramsWin32Test, MissingInputStopsBeforeTheOutputIsTouched) {
     SCOPED_TRACE(program->name);
     ScratchFolder folder;
     write_file(folder / program->output, "kept");
-    expect_report(run_in_folder(program->path, folder.path()), 2, program->source);
+    const RunResult result = run_in_folder(program->path, folder.path());
+    expect_report(result, 2, program->source);
+    // The words are those of every host.
+    EXPECT_EQ(result.errors, std::string(program->name) + ": cannot open " + program->input +
+                                 ": no such file (002)\r\n");
     EXPECT_EQ(read_file(folder / program->output), "kept");
   }
 }
@@ -167,7 +176,11 @@ TEST(ProgramsWin32Test, AnOutputThatIsTheInputIsRefused) {
     ASSERT_NE(CreateHardLinkW(wide(folder / program->output).c_str(),
                               wide(folder / program->input).c_str(), nullptr),
               0);
-    expect_report(run_in_folder(program->path, folder.path()), 5, program->source);
+    const RunResult result = run_in_folder(program->path, folder.path());
+    expect_report(result, 5, program->source);
+    EXPECT_EQ(result.errors, std::string(program->name) + ": " + program->output + " is " +
+                                 program->input +
+                                 " under another name; refusing to empty the input (005)\r\n");
     EXPECT_EQ(read_file(folder / program->input), input_text(*program));
   }
 }
