@@ -11,19 +11,24 @@
 //                the end of the file)
 //   FAULT_SHORT  if 1 (read or write), the call passes on only half of the bytes, at least one
 //
+// FAULT_CALL=open instead makes every open of the one path FAULT_PATH fail with FAULT_ERRNO,
+// such as the null device that fills a closed standard handle.
+//
 // A disturbed close still closes the handle, as the host releases it even when close reports
 // an error. Without FAULT_CALL every call passes straight through.
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/types.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
-enum class Call { none, read, write, close };
+enum class Call { none, read, write, close, open };
 
 struct Fault {
   Call call = Call::none;
@@ -31,8 +36,9 @@ struct Fault {
   long after = -1;  // bytes, or -1 to count calls
   int error = EIO;
   bool short_count = false;
-  long seen = 0;    // calls
-  long passed = 0;  // bytes
+  const char* path = "";  // of the opens to fail
+  long seen = 0;          // calls
+  long passed = 0;        // bytes
   bool done = false;
 };
 
@@ -41,6 +47,7 @@ Fault fault;
 using ReadFunction = ssize_t (*)(int, void*, size_t);
 using WriteFunction = ssize_t (*)(int, const void*, size_t);
 using CloseFunction = int (*)(int);
+using OpenFunction = int (*)(const char*, int, ...);
 
 template <typename Function>
 Function next_definition(const char* name) {
@@ -63,6 +70,11 @@ int real_close(int handle) {
   return next(handle);
 }
 
+int real_open(const char* name, const char* path, int flags, mode_t mode) {
+  static const auto next = next_definition<OpenFunction>(name);
+  return next(path, flags, mode);
+}
+
 long number_from(const char* name, long fallback) {
   const char* text = getenv(name);
   return text == nullptr || *text == '\0' ? fallback : strtol(text, nullptr, 10);
@@ -74,6 +86,8 @@ __attribute__((constructor)) void read_settings() {
   if (strcmp(call, "read") == 0) fault.call = Call::read;
   if (strcmp(call, "write") == 0) fault.call = Call::write;
   if (strcmp(call, "close") == 0) fault.call = Call::close;
+  if (strcmp(call, "open") == 0) fault.call = Call::open;
+  if (const char* path = getenv("FAULT_PATH"); path != nullptr) fault.path = path;
   fault.nth = number_from("FAULT_NTH", 1);
   fault.after = number_from("FAULT_AFTER", -1);
   fault.error = static_cast<int>(number_from("FAULT_ERRNO", EIO));
@@ -128,4 +142,31 @@ extern "C" int close(int handle) {
     return -1;
   }
   return real_close(handle);
+}
+
+// The C library's open takes a mode only with O_CREAT or O_TMPFILE.
+static int open_or_fail(const char* name, const char* path, int flags, va_list rest) {
+  const bool has_mode = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+  const auto mode = has_mode ? static_cast<mode_t>(va_arg(rest, int)) : mode_t{0};
+  if (fault.call == Call::open && strcmp(path, fault.path) == 0) {
+    errno = fault.error;
+    return -1;
+  }
+  return real_open(name, path, flags, mode);
+}
+
+extern "C" int open(const char* path, int flags, ...) {
+  va_list rest;
+  va_start(rest, flags);
+  const int handle = open_or_fail("open", path, flags, rest);
+  va_end(rest);
+  return handle;
+}
+
+extern "C" int open64(const char* path, int flags, ...) {
+  va_list rest;
+  va_start(rest, flags);
+  const int handle = open_or_fail("open64", path, flags, rest);
+  va_end(rest);
+  return handle;
 }
