@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the Windows download that the windows workflow made: exactly the two programs and
-# the four texts in one folder, the texts with CR LF line ends (README and LICENSE otherwise
-# as in the repository), and programs that need no DLL but those every Windows has.
+# the four texts in one folder, the texts with CR LF line ends (README.txt and LICENSE.txt
+# otherwise as docs/README-windows.txt and LICENSE in the repository), and programs that need
+# no DLL but those every Windows has.
 #
 # Usage: .ci/check_windows_zip.sh   (after cmake --workflow --preset windows)
 set -euo pipefail
@@ -31,7 +32,8 @@ for text in LICENSE README pack unpack; do
   [ -s "$file" ] || fail "$file is empty"
   ! LC_ALL=C grep -q -v $'\r$' "$file" || fail "$file has a line without CR LF"
 done
-sed 's/$/\r/' "$root/README.md" | cmp -s - "$folder/README.txt" || fail "README.txt is not README.md"
+sed 's/$/\r/' "$root/docs/README-windows.txt" | cmp -s - "$folder/README.txt" ||
+  fail "README.txt is not docs/README-windows.txt"
 sed 's/$/\r/' "$root/LICENSE" | cmp -s - "$folder/LICENSE.txt" || fail "LICENSE.txt is not LICENSE"
 
 for program in pack unpack; do

@@ -1,14 +1,16 @@
 # The Windows download, made by CPack: a ZIP holding one folder with pack.exe and unpack.exe,
-# README.txt, LICENSE.txt, and the manual pages as plain text, pack.txt and unpack.txt. The
-# texts have CR LF line ends, as Windows programs expect. Included by install.cmake in a
-# Windows build in place of the rules for Unix hosts.
+# README.txt (docs/README-windows.txt, the README for Windows users), LICENSE.txt, and the
+# manual pages as plain text, pack.txt and unpack.txt. The texts have CR LF line ends, as
+# Windows programs expect. Included by install.cmake in a Windows build in place of the
+# rules for Unix hosts.
 #
 #   cmake --workflow --preset windows    build/windows/pack-unpack-<version>-win64.zip
 
 find_program(PACK_GROFF_PROGRAM groff REQUIRED)
 set(pack_text_dir ${PROJECT_BINARY_DIR}/windows-texts)
 set(pack_windows_texts)
-foreach(text README.md:README.txt LICENSE:LICENSE.txt man/pack.1:pack.txt man/unpack.1:unpack.txt)
+foreach(text docs/README-windows.txt:README.txt LICENSE:LICENSE.txt
+    man/pack.1:pack.txt man/unpack.1:unpack.txt)
   string(REPLACE ":" ";" text "${text}")
   list(GET text 0 source)
   list(GET text 1 name)
