@@ -11,6 +11,12 @@ namespace pack {
 
 namespace {
 
+// Out of the loops that find lines, which it would otherwise crowd: few lines are told.
+[[gnu::cold, gnu::noinline]] void tell_line(lineio::LineTally& tally, int number,
+                                            const std::uint8_t* bytes, int length) {
+  lineio::note_line(tally, number, bytes, length);
+}
+
 // Whether positions [from, to) of the marked text hold a code byte. Only the marked bytes
 // above 127 are looked at, where code bytes lie; UTF-8 text has many of those, but never 249
 // to 254.
@@ -33,13 +39,14 @@ int find_plain_lines(const std::uint8_t* bytes, int rest, int room_size,
   for (int w = 0; w < marks.words; ++w) {
     for (std::uint64_t crs = marks.cr[static_cast<std::size_t>(w)]; crs != 0; crs &= crs - 1) {
       const int cr = w * 64 + std::countr_zero(crs);
-      if (cr - next >= kLineCapacity || cr + 1 >= rest || bytes[cr + 1] != lineio::kLineFeed) {
-        return 0;
+      const int length = cr - next;
+      // One test for both capacities on most lines. Without code bytes a line comes back at
+      // its own length.
+      if (length > lineio::kRestoredLineCapacity) [[unlikely]] {
+        if (length >= kLineCapacity) return 0;
+        tell_line(chunk.told.restored_cut, count + 1, bytes + next, length);
       }
-      // Without code bytes a line comes back at its own length.
-      if (cr - next > lineio::kRestoredLineCapacity) [[unlikely]] {
-        lineio::note_line(chunk.told.restored_cut, count + 1, bytes + next, cr - next);
-      }
+      if (cr + 1 >= rest || bytes[cr + 1] != lineio::kLineFeed) return 0;
       next = cr + 2;
       ++count;
       if (next >= kChunkBytes) {
@@ -83,10 +90,10 @@ int find_lines(const std::uint8_t* bytes, int rest, int room_size, Chunk& chunk)
     chunk.as_is = chunk.as_is && !code_bytes && cr_lf;
     // pack_text tells the lines with code bytes, once they are packed.
     if (!code_bytes && length > lineio::kRestoredLineCapacity) [[unlikely]] {
-      lineio::note_line(chunk.told.restored_cut, chunk.count, bytes + start, length);
+      tell_line(chunk.told.restored_cut, chunk.count, bytes + start, length);
     }
     if (!cr_lf) [[unlikely]] {
-      lineio::note_line(chunk.told.lone_cr, chunk.count, bytes + start, length);
+      tell_line(chunk.told.lone_cr, chunk.count, bytes + start, length);
     }
   }
   return walk.next;
