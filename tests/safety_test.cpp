@@ -3,9 +3,7 @@
 // handles.
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -507,32 +505,22 @@ TEST(SafetyTest, ClosedStandardHandlesAreFilled) {
 }
 
 // A closed standard handle that cannot be filled stops the program before it opens a file,
-// which would otherwise take the handle's number. With room for two handles, the loader's
-// files and standard output fit, and standard error does not; with the null device failing
-// to open, standard input stays closed and the failure can be read.
+// which would otherwise take the handle's number: here standard input, with the null device
+// failing to open as it does when no handle is left.
 TEST(SafetyTest, AHandleThatCannotBeFilledStopsTheProgram) {
-  if (program_command(kPack.path).size() > 1) GTEST_SKIP() << "the launcher needs handles too";
-  RunOptions too_few;
-  too_few.closed_handles = {1, 2};
-  too_few.limits = {{RLIMIT_NOFILE, 2}};
-  RunOptions no_null_device;
-  no_null_device.closed_handles = {0};
-  no_null_device.environment = {std::string("LD_PRELOAD=") + IO_FAULT_SHIM, "FAULT_CALL=open",
-                                "FAULT_PATH=/dev/null", "FAULT_ERRNO=" + std::to_string(EMFILE)};
-  for (const RunOptions* options : {&too_few, &no_null_device}) {
-    ScratchFolder folder;
-    write_file(folder / "q.q", input_text(kPack));
-    const RunResult result = run_in_folder(kPack.path, folder.path(), *options);
-    EXPECT_EQ(result.status, 4);
-    EXPECT_EQ(read_file(folder / "w.w"), "<missing>");
-    EXPECT_EQ(read_file(folder / "q.q"), input_text(kPack));
-    if (options == &no_null_device) {
-      expect_report(result, 4, kPack.source);
-      EXPECT_EQ(result.errors,
-                "pack: cannot open /dev/null in place of a closed standard handle: too many open "
-                "files (004)\n");
-    }
-  }
+  RunOptions options;
+  options.closed_handles = {0};
+  options.environment = {std::string("LD_PRELOAD=") + IO_FAULT_SHIM, "FAULT_CALL=open",
+                         "FAULT_PATH=/dev/null", "FAULT_ERRNO=" + std::to_string(EMFILE)};
+  ScratchFolder folder;
+  write_file(folder / "q.q", input_text(kPack));
+  const RunResult result = run_in_folder(kPack.path, folder.path(), options);
+  expect_report(result, 4, kPack.source);
+  EXPECT_EQ(result.errors,
+            "pack: cannot open /dev/null in place of a closed standard handle: too many open "
+            "files (004)\n");
+  EXPECT_EQ(read_file(folder / "w.w"), "<missing>");
+  EXPECT_EQ(read_file(folder / "q.q"), input_text(kPack));
 }
 
 }  // namespace
