@@ -1,5 +1,7 @@
 // pack: packs the text file "q.q" of the current folder into "w.w".
 
+#include <string_view>
+
 #include "lineio/bounded_line.h"
 #include "lineio/program_frame.h"
 #include "lineio/text_line_file.h"
@@ -66,7 +68,8 @@ int main(int argc, char** argv) {
   close(packed);
   check_io();
   end.last_line_unended = notes.lines > 0 && source.last_end == LineEnd::none;
-  end.last_line_has_lf = end.last_line_unended && view(line).find(kLineFeed) != view(line).npos;
+  end.last_line_has_lf =
+      end.last_line_unended && view(line).find(kLineFeed) != std::string_view::npos;
   end.control_z = ended_by_control_z(source);
   if (end.control_z) {
     end.control_z_line = notes.lines + (end.last_line_unended ? 0 : 1);

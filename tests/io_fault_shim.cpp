@@ -144,29 +144,24 @@ extern "C" int close(int handle) {
   return real_close(handle);
 }
 
-// The C library's open takes a mode only with O_CREAT or O_TMPFILE.
-static int open_or_fail(const char* name, const char* path, int flags, va_list rest) {
-  const bool has_mode = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
-  const auto mode = has_mode ? static_cast<mode_t>(va_arg(rest, int)) : mode_t{0};
-  if (fault.call == Call::open && strcmp(path, fault.path) == 0) {
-    errno = fault.error;
-    return -1;
+// The C library's open takes a mode only with O_CREAT or O_TMPFILE. The parameters keep the
+// names of its own declarations, which are reserved.
+#define FAULT_OPEN(name)                                                  \
+  /* NOLINTNEXTLINE(bugprone-reserved-identifier) */                      \
+  extern "C" int name(const char* __file, int __oflag, ...) {             \
+    mode_t mode = 0;                                                      \
+    if ((__oflag & O_CREAT) != 0 || (__oflag & O_TMPFILE) == O_TMPFILE) { \
+      va_list rest;                                                       \
+      va_start(rest, __oflag);                                            \
+      mode = static_cast<mode_t>(va_arg(rest, int));                      \
+      va_end(rest);                                                       \
+    }                                                                     \
+    if (fault.call == Call::open && strcmp(__file, fault.path) == 0) {    \
+      errno = fault.error;                                                \
+      return -1;                                                          \
+    }                                                                     \
+    return real_open(#name, __file, __oflag, mode);                       \
   }
-  return real_open(name, path, flags, mode);
-}
 
-extern "C" int open(const char* path, int flags, ...) {
-  va_list rest;
-  va_start(rest, flags);
-  const int handle = open_or_fail("open", path, flags, rest);
-  va_end(rest);
-  return handle;
-}
-
-extern "C" int open64(const char* path, int flags, ...) {
-  va_list rest;
-  va_start(rest, flags);
-  const int handle = open_or_fail("open64", path, flags, rest);
-  va_end(rest);
-  return handle;
-}
+FAULT_OPEN(open)
+FAULT_OPEN(open64)
