@@ -1,5 +1,5 @@
 // pack_line and unpack_line, fast and literal side by side, on the lines of a text; and
-// pack_text and unpack_text on the whole text, lineio::kBulkBytes at a time as the programs
+// pack_text and unpack_text on the whole text, files::kBulkBytes at a time as the programs
 // take it.
 //
 // The text is the file named by LINE_BENCH_TEXT, by default the bundled sample; its packed
@@ -15,12 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "files/text_line_file.h"
 #include "lineio/bounded_line.h"
-#include "lineio/text_line_file.h"
 #include "pack/pack_line.h"
 #include "tests/codec_contract.h"
 #include "unpack/unpack_line.h"
 
+namespace packtext {
 namespace {
 
 struct Corpus {
@@ -71,7 +72,7 @@ void run_lines(benchmark::State& state, const std::vector<lineio::BoundedLine>& 
 }
 
 void run_text(benchmark::State& state, const std::string& file, codec_contract::TextMethod method) {
-  constexpr int kBuffer = lineio::kBulkBytes;
+  constexpr int kBuffer = files::kBulkBytes;
   std::vector<std::uint8_t> text(file.size() + lineio::kSpareBytes);
   std::copy(file.begin(), file.end(), text.begin());
   std::vector<std::uint8_t> room(kBuffer + lineio::kSpareBytes);
@@ -121,5 +122,6 @@ BENCHMARK_CAPTURE(text, pack, &codec_contract::kPackCodec);
 BENCHMARK_CAPTURE(text, unpack, &codec_contract::kUnpackCodec);
 
 }  // namespace
+}  // namespace packtext
 
 BENCHMARK_MAIN();

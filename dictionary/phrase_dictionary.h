@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace dictionary {
+namespace packtext::dictionary {
 
 inline constexpr int kTableCount = 6;
 inline constexpr int kPhrasesPerTable = 100;
@@ -230,6 +230,6 @@ constexpr std::string_view phrase(std::uint8_t code_byte, std::uint8_t index_byt
   return table_for_code(code_byte).phrases[phrase_number(index_byte) - 1];
 }
 
-}  // namespace dictionary
+}  // namespace packtext::dictionary
 
 #endif  // DICTIONARY_PHRASE_DICTIONARY_H_

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace dictionary {
+namespace packtext::dictionary {
 namespace {
 
 TEST(PhraseDictionary, CodeAndIndexBytesNameTheListedPhrases) {
@@ -74,4 +74,4 @@ TEST(PhraseDictionary, TablesAreByteForByteTheListedOnes) {
 }
 
 }  // namespace
-}  // namespace dictionary
+}  // namespace packtext::dictionary

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace fuzz_support {
+namespace packtext::fuzz_support {
 
 namespace {
 
@@ -31,4 +31,4 @@ void expect_equal(std::string_view actual, std::string_view expected, std::strin
   std::abort();
 }
 
-}  // namespace fuzz_support
+}  // namespace packtext::fuzz_support

@@ -9,7 +9,7 @@
 
 #include "lineio/bounded_line.h"
 
-namespace fuzz_support {
+namespace packtext::fuzz_support {
 
 // Reports what failed on standard error and aborts unless the condition holds.
 void expect(bool condition, const char* what);
@@ -19,6 +19,6 @@ void expect(bool condition, const char* what);
 void expect_equal(std::string_view actual, std::string_view expected, std::string_view input,
                   const char* what);
 
-}  // namespace fuzz_support
+}  // namespace packtext::fuzz_support
 
 #endif  // FUZZ_FUZZ_SUPPORT_H_

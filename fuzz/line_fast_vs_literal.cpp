@@ -23,6 +23,7 @@
 #include "lineio/bounded_line.h"
 #include "tests/codec_contract.h"
 
+namespace packtext {
 namespace {
 
 std::string line_bytes(std::uint8_t choice, std::string_view rest, int capacity) {
@@ -35,8 +36,10 @@ std::string line_bytes(std::uint8_t choice, std::string_view rest, int capacity)
 }
 
 }  // namespace
+}  // namespace packtext
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace packtext;
   if (size == 0) return 0;
   const std::uint8_t choice = data[0];
   const codec_contract::Codec& codec =

@@ -19,6 +19,7 @@
 #include "pack/pack_line.h"
 #include "unpack/unpack_line.h"
 
+namespace packtext {
 namespace {
 
 bool no_capacity_cuts(std::string_view text) {
@@ -40,8 +41,10 @@ void check_round_trip(std::string_view text) {
 }
 
 }  // namespace
+}  // namespace packtext
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace packtext;
   std::string_view input(reinterpret_cast<const char*>(data), size);
   while (!input.empty()) {
     const std::size_t end = std::min(input.find('\n'), input.size());

@@ -13,18 +13,19 @@
 #include <string>
 #include <string_view>
 
+#include "files/text_line_file.h"
 #include "fuzz/fuzz_support.h"
 #include "lineio/bounded_line.h"
-#include "lineio/text_line_file.h"
 #include "unpack/unpack_line.h"
 
+namespace packtext {
 namespace {
 
 using fuzz_support::expect;
 
 // Large (a buffer of kBulkBytes each), hence not on the stack.
-lineio::TextLineFile packed;
-lineio::TextLineFile restored;
+files::TextLineFile packed;
+files::TextLineFile restored;
 lineio::BoundedLine line{.capacity = unpack::kLineCapacity};
 
 // What unpack must write for the input: the text ends at the first Ctrl-Z; each CR ends a
@@ -79,50 +80,52 @@ std::string contents(int handle) {
 }
 
 void expect_no_error(const char* operation) {
-  expect(lineio::pending_error == 0, operation);
+  expect(files::pending_error == 0, operation);
 }
 
 // The loop of the unpack program, with every check_io replaced by a check that nothing failed.
 // Every line takes at least one byte from the input, so there are at most size lines.
 void unpack_file(const std::string& input, std::size_t size, const std::string& output) {
-  lineio::pending_error = 0;
-  lineio::open_read(packed, input.c_str());
+  files::pending_error = 0;
+  files::open_read(packed, input.c_str());
   expect_no_error("open_read");
-  lineio::create_write(restored, output.c_str());
+  files::create_write(restored, output.c_str());
   expect_no_error("create_write");
   for (std::size_t lines = 0;; ++lines) {
-    lineio::BufferedText text;
-    lineio::BufferRoom room;
-    if (lineio::take_text(packed, text) && lineio::take_room(restored, room)) {
+    files::BufferedText text;
+    files::BufferRoom room;
+    if (files::take_text(packed, text) && files::take_room(restored, room)) {
       const lineio::TextCounts counts =
           unpack::unpack_text(text.bytes, text.size, room.bytes, room.size);
       expect(counts.taken <= text.size, "unpack_text takes only the text handed out");
       expect(counts.written <= room.size, "unpack_text writes only in the room");
-      lineio::text_taken(packed, counts.taken);
-      lineio::room_written(restored, counts.written);
+      files::text_taken(packed, counts.taken);
+      files::room_written(restored, counts.written);
       if (counts.taken > 0) continue;
     }
-    const bool done = lineio::at_end(packed);
+    const bool done = files::at_end(packed);
     expect_no_error("at_end");
     if (done) break;
     expect(lines < size, "each line takes a byte from the input");
-    lineio::read_line(packed, line);
+    files::read_line(packed, line);
     expect_no_error("read_line");
     expect(line.length <= unpack::kLineCapacity, "read_line keeps at most 160 bytes");
     unpack::unpack_line(line);
     expect(line.length <= unpack::kLineCapacity, "unpack_line keeps at most 160 bytes");
-    lineio::write_line(restored, line);
+    files::write_line(restored, line);
     expect_no_error("write_line");
   }
-  lineio::close(restored);
+  files::close(restored);
   expect_no_error("close of the output");
-  lineio::close(packed);
+  files::close(packed);
   expect_no_error("close of the input");
 }
 
 }  // namespace
+}  // namespace packtext
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace packtext;
   static const int regular_input = memory_file("w.w");
   static const int output = memory_file("e.e");
   const std::string_view input(reinterpret_cast<const char*>(data), size);

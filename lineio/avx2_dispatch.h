@@ -12,7 +12,7 @@
 #include <immintrin.h>
 #endif
 
-namespace lineio {
+namespace packtext::lineio {
 
 // What the compiler's support library found at start-up, which covers the operating
 // system's saving of the AVX state as well: one load.
@@ -24,6 +24,6 @@ inline bool has_avx2() {
 #endif
 }
 
-}  // namespace lineio
+}  // namespace packtext::lineio
 
 #endif  // LINEIO_AVX2_DISPATCH_H_

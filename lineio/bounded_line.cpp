@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace lineio {
+namespace packtext::lineio {
 
 namespace {
 
@@ -97,4 +97,4 @@ int apply_to_bytes(bool (*operation)(BoundedLine&), int capacity, const std::uin
   return line.length;
 }
 
-}  // namespace lineio
+}  // namespace packtext::lineio

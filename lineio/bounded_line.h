@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace lineio {
+namespace packtext::lineio {
 
 inline constexpr int kMaxLineCapacity = 255;
 
@@ -63,6 +63,6 @@ void assign(BoundedLine& dest, const BoundedLine& src);
 int apply_to_bytes(bool (*operation)(BoundedLine&), int capacity, const std::uint8_t* bytes,
                    int length, std::uint8_t* out, bool& cut);
 
-}  // namespace lineio
+}  // namespace packtext::lineio
 
 #endif  // LINEIO_BOUNDED_LINE_H_

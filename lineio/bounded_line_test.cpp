@@ -6,7 +6,7 @@
 
 #include "tests/test_support.h"
 
-namespace lineio {
+namespace packtext::lineio {
 namespace {
 
 using testing_support::bytes_of;
@@ -131,4 +131,4 @@ TEST(BoundedLine, FromByteHoldsAnyByte) {
 }
 
 }  // namespace
-}  // namespace lineio
+}  // namespace packtext::lineio

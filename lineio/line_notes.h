@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace lineio {
+namespace packtext::lineio {
 
 // The capacity of the unpacker's lines, which the packer holds its lines to when it tells
 // which of them will not come back whole.
@@ -63,6 +63,6 @@ inline void add_notes(LineNotes& notes, const LineNotes& later) {
   notes.lines += later.lines;
 }
 
-}  // namespace lineio
+}  // namespace packtext::lineio
 
 #endif  // LINEIO_LINE_NOTES_H_

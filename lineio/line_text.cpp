@@ -6,7 +6,7 @@
 
 #include "lineio/avx2_dispatch.h"
 
-namespace lineio {
+namespace packtext::lineio {
 
 namespace {
 
@@ -82,4 +82,4 @@ bool marked_high(const TextMarks& marks, int from, int to) {
   return marked_high_where(marks, from, to, [](int /*p*/) { return true; });
 }
 
-}  // namespace lineio
+}  // namespace packtext::lineio

@@ -19,7 +19,7 @@
 #include "lineio/bounded_line.h"
 #include "lineio/line_notes.h"
 
-namespace lineio {
+namespace packtext::lineio {
 
 inline constexpr std::uint8_t kCarriageReturn = 13;
 inline constexpr std::uint8_t kLineFeed = 10;
@@ -155,6 +155,6 @@ inline bool walk_line(const Marks& marks, const std::uint8_t* bytes, int size, i
   return true;
 }
 
-}  // namespace lineio
+}  // namespace packtext::lineio
 
 #endif  // LINEIO_LINE_TEXT_H_

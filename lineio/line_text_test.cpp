@@ -9,7 +9,7 @@
 
 #include "tests/test_support.h"
 
-namespace lineio {
+namespace packtext::lineio {
 namespace {
 
 using testing_support::hex;
@@ -85,4 +85,4 @@ TEST(TextMarks, WalkFindsTheLinesSplitLineFinds) {
 }
 
 }  // namespace
-}  // namespace lineio
+}  // namespace packtext::lineio

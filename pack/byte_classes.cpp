@@ -5,7 +5,7 @@
 
 #include "pack/phrase_automaton.h"
 
-namespace pack {
+namespace packtext::pack {
 
 #if defined(LINEIO_AVX2_DISPATCH)
 // A row's sixteen classes are looked up by the low four bits of the bytes that lie in it: the
@@ -35,4 +35,4 @@ namespace pack {
 }
 #endif
 
-}  // namespace pack
+}  // namespace packtext::pack

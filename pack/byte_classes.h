@@ -10,13 +10,13 @@
 
 #include "lineio/avx2_dispatch.h"
 
-namespace pack {
+namespace packtext::pack {
 
 #if defined(LINEIO_AVX2_DISPATCH)
 // Sets classes[i] to kAutomaton.class_of[bytes[i]] for i below n, a multiple of 32.
 void classify_avx2(const std::uint8_t* bytes, int n, std::uint8_t* classes);
 #endif
 
-}  // namespace pack
+}  // namespace packtext::pack
 
 #endif  // PACK_BYTE_CLASSES_H_

@@ -8,7 +8,7 @@
 
 #include "pack/phrase_automaton.h"
 
-namespace pack {
+namespace packtext::pack {
 namespace {
 
 // Every byte at every place of a vector: the lookup by rows must give the table's class.
@@ -29,4 +29,4 @@ TEST(ByteClasses, VectorLookupGivesTheTablesClass) {
 }
 
 }  // namespace
-}  // namespace pack
+}  // namespace packtext::pack

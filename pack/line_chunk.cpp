@@ -7,7 +7,7 @@
 #include "dictionary/phrase_dictionary.h"
 #include "lineio/line_text.h"
 
-namespace pack {
+namespace packtext::pack {
 
 namespace {
 
@@ -99,4 +99,4 @@ int find_lines(const std::uint8_t* bytes, int rest, int room_size, Chunk& chunk)
   return walk.next;
 }
 
-}  // namespace pack
+}  // namespace packtext::pack

@@ -14,7 +14,7 @@
 #include "pack/pack_line.h"
 #include "pack/phrase_automaton.h"
 
-namespace pack {
+namespace packtext::pack {
 
 // A chunk ends with the line that reaches this. In paired runs 8 KiB took 2% less time than
 // 4 KiB, which pays each chunk's fixed steps twice as often, and 16 KiB took 3% more.
@@ -48,6 +48,6 @@ struct Chunk {
 // returns the bytes they take. A chunk taken as it is gets its count alone.
 int find_lines(const std::uint8_t* bytes, int rest, int room_size, Chunk& chunk);
 
-}  // namespace pack
+}  // namespace packtext::pack
 
 #endif  // PACK_LINE_CHUNK_H_

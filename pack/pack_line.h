@@ -17,7 +17,7 @@
 #include "lineio/bounded_line.h"
 #include "lineio/line_text.h"
 
-namespace pack {
+namespace packtext::pack {
 
 inline constexpr int kLineCapacity = 255;
 
@@ -32,7 +32,10 @@ inline constexpr int kPackedRoom = kLineCapacity + lineio::kOverReadMargin;
 // line (its length, or 255 if it has code bytes) and a CR LF: writes each packed line and a
 // CR LF to room and counts what it took and wrote, and the lines it cut. The text is
 // readable, and the room writable, lineio::kSpareBytes past their sizes.
-lineio::TextCounts pack_text(const std::uint8_t* text, int size, std::uint8_t* room, int room_size);
+// It works in the storage work (pack/pack_work.h), which the caller owns.
+struct PackWork;
+lineio::TextCounts pack_text(const std::uint8_t* text, int size, std::uint8_t* room, int room_size,
+                             PackWork& work);
 
 bool pack_line_literal(lineio::BoundedLine& line);
 
@@ -41,6 +44,6 @@ bool pack_line_literal(lineio::BoundedLine& line);
 // lost any.
 bool double_code_bytes(lineio::BoundedLine& line);
 
-}  // namespace pack
+}  // namespace packtext::pack
 
 #endif  // PACK_PACK_LINE_H_

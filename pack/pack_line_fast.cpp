@@ -20,11 +20,12 @@
 #include "pack/byte_classes.h"
 #include "pack/line_chunk.h"
 #include "pack/pack_line.h"
+#include "pack/pack_work.h"
 #include "pack/phrase_automaton.h"
 #include "pack/phrase_choice.h"
 #include "pack/restore_check.h"
 
-namespace pack {
+namespace packtext::pack {
 
 namespace {
 
@@ -337,12 +338,11 @@ bool pack_line(lineio::BoundedLine& line) {
   return cut;
 }
 
-lineio::TextCounts pack_text(const std::uint8_t* text, int size, std::uint8_t* room,
-                             int room_size) {
+lineio::TextCounts pack_text(const std::uint8_t* text, int size, std::uint8_t* room, int room_size,
+                             PackWork& work) {
   lineio::TextCounts counts;
-  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init): find_lines and the scan set it
-  Chunk chunk;
-  ChunkChoice choice;  // NOLINT(cppcoreguidelines-pro-type-member-init): find_ends sets it
+  Chunk& chunk = work.chunk;
+  ChunkChoice& choice = work.choice;
   for (;;) {
     const std::uint8_t* bytes = text + counts.taken;
     const int span = find_lines(bytes, size - counts.taken, room_size - counts.written, chunk);
@@ -391,4 +391,4 @@ lineio::TextCounts pack_text(const std::uint8_t* text, int size, std::uint8_t* r
   }
 }
 
-}  // namespace pack
+}  // namespace packtext::pack

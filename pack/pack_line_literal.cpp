@@ -2,7 +2,7 @@
 
 #include "dictionary/phrase_dictionary.h"
 
-namespace pack {
+namespace packtext::pack {
 
 using lineio::BoundedLine;
 using lineio::Position;
@@ -55,4 +55,4 @@ bool pack_line_literal(BoundedLine& line) {
   return cut;
 }
 
-}  // namespace pack
+}  // namespace packtext::pack

@@ -1,5 +1,6 @@
 #include "pack/pack_line.h"
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -7,10 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "pack/line_chunk.h"
+#include "pack/pack_work.h"
 #include "tests/line_examples.h"
 #include "tests/test_support.h"
 
-namespace pack {
+namespace packtext::pack {
 namespace {
 
 using testing_support::bytes_of;
@@ -113,16 +115,17 @@ TEST(PackText, TakesLinesWhileTheRoomHoldsThem) {
       {plain + code, 298, 42},
       {plain + code, 299, 46},
   };
+  auto work = std::make_unique<PackWork>();
   for (const Case& c : cases) {
     std::vector<std::uint8_t> text(c.text.begin(), c.text.end());
     text.resize(text.size() + lineio::kSpareBytes);
     std::vector<std::uint8_t> room(static_cast<std::size_t>(c.room) + lineio::kSpareBytes);
     const lineio::TextCounts counts =
-        pack_text(text.data(), static_cast<int>(c.text.size()), room.data(), c.room);
+        pack_text(text.data(), static_cast<int>(c.text.size()), room.data(), c.room, *work);
     EXPECT_EQ(counts.taken, c.taken) << hex(c.text) << ", room " << c.room;
     EXPECT_LE(counts.written, c.room) << hex(c.text) << ", room " << c.room;
   }
 }
 
 }  // namespace
-}  // namespace pack
+}  // namespace packtext::pack

@@ -2,31 +2,37 @@
 
 #include <string_view>
 
+#include "files/program_frame.h"
+#include "files/text_line_file.h"
 #include "lineio/bounded_line.h"
-#include "lineio/program_frame.h"
-#include "lineio/text_line_file.h"
 #include "pack/pack_line.h"
 #include "pack/pack_notice.h"
+#include "pack/pack_work.h"
 #include "pack/restore_check.h"
 
+namespace packtext {
 namespace {
 
-constexpr lineio::ProgramInfo kProgram{
+constexpr files::ProgramInfo kProgram{
     .name = "pack",
     .summary = "Packs the text file q.q of the current folder into w.w, replacing any w.w there.",
     .input = "q.q",
     .output = "w.w",
     .example = "notes.txt"};
 
-lineio::TextLineFile source;
-lineio::TextLineFile packed;
+files::TextLineFile source;
+files::TextLineFile packed;
 lineio::LineNotes notes;
 lineio::BoundedLine line{.capacity = pack::kLineCapacity};
+pack::PackWork work;
 
 }  // namespace
+}  // namespace packtext
 
 int main(int argc, char** argv) {
-  using namespace lineio;
+  using namespace packtext;
+  using namespace packtext::files;
+  using namespace packtext::lineio;
   start_program(kProgram, argc, argv);
   open_read(source, "q.q");
   check_io();
@@ -42,7 +48,7 @@ int main(int argc, char** argv) {
     BufferedText text;
     BufferRoom room;
     if (take_text(source, text) && take_room(packed, room)) {
-      const TextCounts counts = pack::pack_text(text.bytes, text.size, room.bytes, room.size);
+      const TextCounts counts = pack::pack_text(text.bytes, text.size, room.bytes, room.size, work);
       text_taken(source, counts.taken);
       room_written(packed, counts.written);
       add_notes(notes, counts.notes);

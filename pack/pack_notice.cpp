@@ -3,10 +3,10 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "lineio/host_console.h"
-#include "lineio/program_frame.h"
+#include "files/host_console.h"
+#include "files/program_frame.h"
 
-namespace pack {
+namespace packtext::pack {
 
 bool is_utf16_mark(const std::uint8_t* bytes, int size) {
   return size >= 2 &&
@@ -14,8 +14,8 @@ bool is_utf16_mark(const std::uint8_t* bytes, int size) {
 }
 
 void tell_notice(const lineio::LineNotes& notes, const TextEnd& end) {
-  using lineio::tell;
-  using lineio::tell_lines;
+  using files::tell;
+  using files::tell_lines;
   const bool told = notes.cut.count > 0 || notes.restored_cut.count > 0 ||
                     notes.lone_cr.count > 0 || end.last_line_unended || end.control_z;
   if (!told) return;
@@ -48,7 +48,7 @@ void tell_notice(const lineio::LineNotes& notes, const TextEnd& end) {
   if (notes.cut.first_has_lf || notes.restored_cut.first_has_lf ||
       (end.last_line_unended && end.last_line_has_lf)) {
     char advice[128];
-    std::snprintf(advice, sizeof advice, lineio::kHostWords.lf_advice, "q.q");
+    std::snprintf(advice, sizeof advice, files::kHostWords.lf_advice, "q.q");
     tell("q.q seems to have LF line ends; make them CR LF first, %s", advice);
   }
   if (end.utf16_mark) {
@@ -58,4 +58,4 @@ void tell_notice(const lineio::LineNotes& notes, const TextEnd& end) {
   }
 }
 
-}  // namespace pack
+}  // namespace packtext::pack

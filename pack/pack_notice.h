@@ -9,7 +9,7 @@
 
 #include "lineio/line_notes.h"
 
-namespace pack {
+namespace packtext::pack {
 
 // What a run found of its text besides the lines' own notes.
 struct TextEnd {
@@ -26,6 +26,6 @@ bool is_utf16_mark(const std::uint8_t* bytes, int size);
 
 void tell_notice(const lineio::LineNotes& notes, const TextEnd& end);
 
-}  // namespace pack
+}  // namespace packtext::pack
 
 #endif  // PACK_PACK_NOTICE_H_

@@ -14,7 +14,7 @@
 
 #include "dictionary/phrase_dictionary.h"
 
-namespace pack {
+namespace packtext::pack {
 
 namespace {
 
@@ -191,4 +191,4 @@ static_assert(kBuilt.entries <= static_cast<int>(kRowEntries), "offsets must fit
 
 constinit const Automaton kAutomaton = kBuilt;
 
-}  // namespace pack
+}  // namespace packtext::pack

@@ -19,7 +19,7 @@
 
 #include "lineio/line_text.h"
 
-namespace pack {
+namespace packtext::pack {
 
 // Every byte that occurs in some phrase has a class of its own; all other bytes are class 0,
 // which takes the automaton back to its start. Checked where the automaton is built.
@@ -68,6 +68,6 @@ struct Notes {
   std::array<std::uint16_t, N + lineio::kOverReadMargin> state_at;  // and a vector's reach
 };
 
-}  // namespace pack
+}  // namespace packtext::pack
 
 #endif  // PACK_PHRASE_AUTOMATON_H_

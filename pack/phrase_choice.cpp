@@ -13,7 +13,7 @@
 #include "lineio/avx2_dispatch.h"
 #include "pack/phrase_automaton.h"
 
-namespace pack {
+namespace packtext::pack {
 
 namespace {
 
@@ -373,4 +373,4 @@ template void leave_out(int, int, ChunkChoice&);
 template void choose_phrases(const std::uint16_t*, ChunkChoice&, ChoiceVectors);
 template void choose_phrases(const std::uint16_t*, LineChoice&, ChoiceVectors);
 
-}  // namespace pack
+}  // namespace packtext::pack

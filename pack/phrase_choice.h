@@ -22,7 +22,7 @@
 #include "dictionary/phrase_dictionary.h"
 #include "pack/line_chunk.h"
 
-namespace pack {
+namespace packtext::pack {
 
 // For a text of up to N bytes: a chunk's, or a line's.
 template <int N>
@@ -74,6 +74,6 @@ extern template void leave_out(int, int, ChunkChoice&);
 extern template void choose_phrases(const std::uint16_t*, ChunkChoice&, ChoiceVectors);
 extern template void choose_phrases(const std::uint16_t*, LineChoice&, ChoiceVectors);
 
-}  // namespace pack
+}  // namespace packtext::pack
 
 #endif  // PACK_PHRASE_CHOICE_H_

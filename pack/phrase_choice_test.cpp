@@ -12,7 +12,7 @@
 #include "pack/phrase_automaton.h"
 #include "tests/line_examples.h"
 
-namespace pack {
+namespace packtext::pack {
 namespace {
 
 // What a scan notes over a text: the state after each byte, and cleared notes past it.
@@ -79,4 +79,4 @@ TEST(PhraseChoice, SameOnEveryVectorSet) {
 }
 
 }  // namespace
-}  // namespace pack
+}  // namespace packtext::pack

@@ -6,7 +6,7 @@
 #include "lineio/line_notes.h"
 #include "pack/pack_line.h"
 
-namespace pack {
+namespace packtext::pack {
 
 bool comes_back_whole(int source_length, const std::uint8_t* packed, int length) {
   constexpr int kCapacity = lineio::kRestoredLineCapacity;
@@ -39,4 +39,4 @@ bool comes_back_whole(int source_length, const std::uint8_t* packed, int length)
   return true;
 }
 
-}  // namespace pack
+}  // namespace packtext::pack

@@ -9,12 +9,12 @@
 
 #include <cstdint>
 
-namespace pack {
+namespace packtext::pack {
 
 // For a line of source_length bytes that pack_line packed to these length bytes without a
 // cut: true when every step of the six passes keeps it within 160 bytes.
 bool comes_back_whole(int source_length, const std::uint8_t* packed, int length);
 
-}  // namespace pack
+}  // namespace packtext::pack
 
 #endif  // PACK_RESTORE_CHECK_H_

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lineio/host_console.h"
+#include "files/host_console.h"
 #include "tests/built_programs.h"
 #include "tests/test_support.h"
 
@@ -19,7 +19,7 @@
 #error "PACK_VERSION must name the version"
 #endif
 
-namespace testing_support {
+namespace packtext::testing_support {
 
 // In the texts, {name} stands for the program's name, {input} for its input, {example} for
 // the file of one's own its hint names and {copy} for the host's copy command; each text
@@ -73,14 +73,14 @@ inline std::string with_words(const Program& program, const std::string& text) {
   const std::pair<const char*, std::string> words[] = {{"{name}", program.name},
                                                        {"{input}", program.input},
                                                        {"{example}", program.example},
-                                                       {"{copy}", lineio::kHostWords.copy_command}};
+                                                       {"{copy}", files::kHostWords.copy_command}};
   for (const auto& [mark, word] : words) {
     for (std::size_t at = out.find(mark); at != std::string::npos; at = out.find(mark, at)) {
       out.replace(at, std::strlen(mark), word);
       at += word.size();
     }
   }
-  return out + lineio::kHostLineEnd;
+  return out + files::kHostLineEnd;
 }
 
 // Runs the program with the case's arguments, in a folder with its input and an old output
@@ -98,7 +98,7 @@ inline void expect_argument_answer(const Program& program, const ArgumentCase& c
   const RunResult result = run_in_folder(program.path, folder.path(), options);
   EXPECT_EQ(result.status, c.status);
   std::string start = with_words(program, c.output_start);
-  if (!start.empty()) start.resize(start.size() - std::strlen(lineio::kHostLineEnd));
+  if (!start.empty()) start.resize(start.size() - std::strlen(files::kHostLineEnd));
   EXPECT_EQ(result.output.substr(0, start.size()), start) << result.output;
   if (start.empty()) {
     EXPECT_EQ(result.output, "");
@@ -112,6 +112,6 @@ inline void expect_argument_answer(const Program& program, const ArgumentCase& c
   }
 }
 
-}  // namespace testing_support
+}  // namespace packtext::testing_support
 
 #endif  // TESTS_ARGUMENT_CASES_H_

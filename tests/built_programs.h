@@ -10,7 +10,7 @@
 
 #include <string>
 
-namespace testing_support {
+namespace packtext::testing_support {
 
 struct Program {
   const char* name;
@@ -33,6 +33,6 @@ inline std::string input_text(const Program& program) {
                               "at\r\n\xFA\x9C\r\n";
 }
 
-}  // namespace testing_support
+}  // namespace packtext::testing_support
 
 #endif  // TESTS_BUILT_PROGRAMS_H_

@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "pack/pack_line.h"
+#include "pack/pack_work.h"
 #include "unpack/unpack_line.h"
 
-namespace codec_contract {
+namespace packtext::codec_contract {
 
 namespace {
 
@@ -52,6 +53,14 @@ bool restored_whole(std::string_view packed, std::string_view source) {
   return lineio::view(line) == source;
 }
 
+// pack_text in storage of this process's own: the tests, the fuzz targets and the benchmark
+// run one codec at a time.
+lineio::TextCounts pack_text_here(const std::uint8_t* text, int size, std::uint8_t* room,
+                                  int room_size) {
+  static pack::PackWork work;
+  return pack::pack_text(text, size, room, room_size, work);
+}
+
 bool pack_through_text(lineio::BoundedLine& line) {
   return through_text(kPackCodec, line);
 }
@@ -66,7 +75,7 @@ const Codec kPackCodec{"pack",
                        pack::kLineCapacity,
                        pack::pack_line,
                        pack::pack_line_literal,
-                       pack::pack_text,
+                       pack_text_here,
                        pack_through_text,
                        true};
 const Codec kUnpackCodec{"unpack",
@@ -154,4 +163,4 @@ std::string check_text(const Codec& codec, std::string_view text, int room_size,
   return "";
 }
 
-}  // namespace codec_contract
+}  // namespace packtext::codec_contract

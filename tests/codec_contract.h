@@ -13,7 +13,7 @@
 #include "lineio/bounded_line.h"
 #include "lineio/line_text.h"
 
-namespace codec_contract {
+namespace packtext::codec_contract {
 
 // Turns a line in place; true when it cut the line at the capacity.
 using LineMethod = bool (*)(lineio::BoundedLine& line);
@@ -51,6 +51,6 @@ inline const Codec* const kCodecs[] = {&kPackCodec, &kUnpackCodec};
 std::string check_text(const Codec& codec, std::string_view text, int room_size,
                        LineMethod reference = nullptr);
 
-}  // namespace codec_contract
+}  // namespace packtext::codec_contract
 
 #endif  // TESTS_CODEC_CONTRACT_H_

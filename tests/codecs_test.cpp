@@ -16,7 +16,7 @@
 #include "tests/test_support.h"
 #include "unpack/unpack_line.h"
 
-namespace codec_contract {
+namespace packtext::codec_contract {
 namespace {
 
 using testing_support::hex;
@@ -231,4 +231,4 @@ TEST(Codecs, NoCutToldMeansTheRoundTripIsExact) {
 }
 
 }  // namespace
-}  // namespace codec_contract
+}  // namespace packtext::codec_contract

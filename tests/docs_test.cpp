@@ -20,7 +20,7 @@
 #include "tests/built_programs.h"
 #include "tests/test_support.h"
 
-namespace testing_support {
+namespace packtext::testing_support {
 namespace {
 
 // A message with its numbers and its source place stood for by marks.
@@ -209,4 +209,4 @@ TEST(DocsTest, QuotedMessagesAreTheProgramsOwn) {
 }
 
 }  // namespace
-}  // namespace testing_support
+}  // namespace packtext::testing_support

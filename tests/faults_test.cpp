@@ -24,6 +24,7 @@
 #include "tests/built_programs.h"
 #include "tests/test_support.h"
 
+namespace packtext {
 namespace {
 
 using testing_support::hex;
@@ -656,3 +657,4 @@ TEST(FaultsFifoTest, SignalsThatLetTheRunGoOn) {
 }
 
 }  // namespace
+}  // namespace packtext

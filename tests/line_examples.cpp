@@ -3,7 +3,7 @@
 #include "dictionary/phrase_dictionary.h"
 #include "tests/test_support.h"
 
-namespace testing_support {
+namespace packtext::testing_support {
 
 std::vector<LineExample> pack_examples() {
   const std::string x = "\xFA";
@@ -142,4 +142,4 @@ std::string random_packed_line(std::mt19937& rng, int max_length) {
   return line;
 }
 
-}  // namespace testing_support
+}  // namespace packtext::testing_support

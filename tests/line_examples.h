@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace testing_support {
+namespace packtext::testing_support {
 
 struct LineExample {
   const char* name;
@@ -30,6 +30,6 @@ std::string random_text_line(std::mt19937& rng, int max_length);
 // stray index bytes and other bytes.
 std::string random_packed_line(std::mt19937& rng, int max_length);
 
-}  // namespace testing_support
+}  // namespace packtext::testing_support
 
 #endif  // TESTS_LINE_EXAMPLES_H_

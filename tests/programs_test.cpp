@@ -11,6 +11,7 @@
 
 #include "tests/test_support.h"
 
+namespace packtext {
 namespace {
 
 using testing_support::expect_report;
@@ -145,3 +146,4 @@ TEST_F(ProgramsTest, RoundTripOfTheSample) {
 }
 
 }  // namespace
+}  // namespace packtext

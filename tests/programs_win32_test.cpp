@@ -15,7 +15,7 @@
 #include "tests/built_programs.h"
 #include "tests/test_support.h"
 
-namespace testing_support {
+namespace packtext::testing_support {
 namespace {
 
 std::wstring wide(const std::string& path) {
@@ -215,4 +215,4 @@ TEST(ProgramsWin32Test, MissingStandardHandles) {
 }
 
 }  // namespace
-}  // namespace testing_support
+}  // namespace packtext::testing_support

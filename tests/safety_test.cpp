@@ -18,7 +18,7 @@
 #include "tests/built_programs.h"
 #include "tests/test_support.h"
 
-namespace testing_support {
+namespace packtext::testing_support {
 namespace {
 
 // Each way of naming the input again: the output must be refused before anything is emptied.
@@ -524,4 +524,4 @@ TEST(SafetyTest, AHandleThatCannotBeFilledStopsTheProgram) {
 }
 
 }  // namespace
-}  // namespace testing_support
+}  // namespace packtext::testing_support

@@ -1,6 +1,6 @@
 #include "tests/test_support.h"
 
-#include "lineio/host_console.h"
+#include "files/host_console.h"
 
 #include <algorithm>
 #include <array>
@@ -24,7 +24,7 @@
 #error "PROGRAM_LAUNCHER must be defined: empty where the programs start directly"
 #endif
 
-namespace testing_support {
+namespace packtext::testing_support {
 
 std::string hex(std::string_view bytes) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -185,8 +185,8 @@ void expect_report(const RunResult& result, int number, const std::string& sourc
   // Then the failure in words, on one line of standard error.
   std::snprintf(expected, sizeof expected, "[^\n]* \\(%03d\\)(: [^\n]*)?", number);
   const std::string program = source.substr(0, source.find('/'));
-  const std::regex words(program + ": " + expected + lineio::kHostLineEnd);
+  const std::regex words(program + ": " + expected + files::kHostLineEnd);
   EXPECT_TRUE(std::regex_match(result.errors, words)) << result.errors;
 }
 
-}  // namespace testing_support
+}  // namespace packtext::testing_support

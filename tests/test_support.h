@@ -18,7 +18,7 @@
 #include "lineio/line_text.h"
 #include "tests/codec_contract.h"
 
-namespace testing_support {
+namespace packtext::testing_support {
 
 // Bytes written as text with \xNN escapes read more easily as a list of values in failures.
 std::string hex(std::string_view bytes);
@@ -111,6 +111,6 @@ RunResult run_in_folder(const std::string& program, const std::string& folder,
 // as status, and one line on standard error that says it in words.
 void expect_report(const RunResult& result, int number, const std::string& source);
 
-}  // namespace testing_support
+}  // namespace packtext::testing_support
 
 #endif  // TESTS_TEST_SUPPORT_H_

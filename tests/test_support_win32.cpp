@@ -12,7 +12,7 @@
 
 #include "tests/test_support.h"
 
-namespace testing_support {
+namespace packtext::testing_support {
 
 namespace {
 
@@ -148,4 +148,4 @@ RunResult run_in_folder(const std::string& program, const std::string& folder,
   return result;
 }
 
-}  // namespace testing_support
+}  // namespace packtext::testing_support

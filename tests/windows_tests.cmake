@@ -1,7 +1,7 @@
 # The tests of the built programs on Windows, run under wine by the cross build (the windows
 # preset). Included by tests/CMakeLists.txt in place of the POSIX program tests.
 #
-# Run here: every unit test, the fuzz replays, lineio's file tests on disk files
+# Run here: every unit test, the fuzz replays, the file layer's tests on disk files
 # (text_line_file_test.cpp) and on named pipes (text_line_file_win32_test.cpp), and
 # programs_win32_test.cpp: the texts through both programs byte for byte, the sample's round
 # trip, a missing input (002), a folder in place of any file and a file held open without
@@ -29,7 +29,7 @@
 #   manpages.cmake  the manual pages and the install tree are the native build's; CI checks
 #                   the ZIP's contents (.ci/check_windows_zip.sh).
 
-target_sources(lineio_test PRIVATE ${PROJECT_SOURCE_DIR}/lineio/text_line_file_win32_test.cpp)
+target_sources(files_test PRIVATE ${PROJECT_SOURCE_DIR}/files/text_line_file_win32_test.cpp)
 
 add_unit_test(programs_win32_test ${CMAKE_CURRENT_SOURCE_DIR}/programs_win32_test.cpp)
 target_compile_definitions(programs_win32_test PRIVATE

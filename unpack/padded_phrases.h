@@ -11,7 +11,7 @@
 
 #include "dictionary/phrase_dictionary.h"
 
-namespace unpack {
+namespace packtext::unpack {
 
 struct PaddedPhrases {
   std::array<std::array<char, dictionary::kLongestPhrase>, dictionary::kTableCount * 256> text{};
@@ -38,6 +38,6 @@ inline const char* padded_phrase(std::uint8_t code_byte, std::uint8_t index_byte
       .data();
 }
 
-}  // namespace unpack
+}  // namespace packtext::unpack
 
 #endif  // UNPACK_PADDED_PHRASES_H_

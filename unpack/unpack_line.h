@@ -18,7 +18,7 @@
 #include "lineio/bounded_line.h"
 #include "lineio/line_text.h"
 
-namespace unpack {
+namespace packtext::unpack {
 
 inline constexpr int kLineCapacity = lineio::kRestoredLineCapacity;
 
@@ -49,6 +49,6 @@ bool unpack_line_literal(lineio::BoundedLine& line);
 // returns true.
 bool expand_pair(lineio::BoundedLine& line, std::uint8_t code_byte, lineio::Position p);
 
-}  // namespace unpack
+}  // namespace packtext::unpack
 
 #endif  // UNPACK_UNPACK_LINE_H_

@@ -17,7 +17,7 @@
 #include "unpack/padded_phrases.h"
 #include "unpack/unpack_line.h"
 
-namespace unpack {
+namespace packtext::unpack {
 
 namespace {
 
@@ -96,4 +96,4 @@ bool unpack_line(lineio::BoundedLine& line) {
   return cut;
 }
 
-}  // namespace unpack
+}  // namespace packtext::unpack

@@ -2,7 +2,7 @@
 
 #include "dictionary/phrase_dictionary.h"
 
-namespace unpack {
+namespace packtext::unpack {
 
 using lineio::BoundedLine;
 using lineio::Position;
@@ -34,4 +34,4 @@ bool unpack_line_literal(BoundedLine& line) {
   return cut;
 }
 
-}  // namespace unpack
+}  // namespace packtext::unpack

@@ -9,7 +9,7 @@
 #include "tests/line_examples.h"
 #include "tests/test_support.h"
 
-namespace unpack {
+namespace packtext::unpack {
 namespace {
 
 using testing_support::bytes_of;
@@ -75,4 +75,4 @@ TEST(UnpackText, UnpacksEachLineAsUnpackLine) {
 }
 
 }  // namespace
-}  // namespace unpack
+}  // namespace packtext::unpack

@@ -1,29 +1,33 @@
 // unpack: restores the packed file "w.w" of the current folder into the text file "e.e".
 
+#include "files/program_frame.h"
+#include "files/text_line_file.h"
 #include "lineio/bounded_line.h"
-#include "lineio/program_frame.h"
-#include "lineio/text_line_file.h"
 #include "unpack/unpack_line.h"
 
+namespace packtext {
 namespace {
 
-constexpr lineio::ProgramInfo kProgram{.name = "unpack",
-                                       .summary =
-                                           "Restores the packed file w.w of the current folder "
-                                           "into the text file e.e, replacing any e.e there.",
-                                       .input = "w.w",
-                                       .output = "e.e",
-                                       .example = "notes.w"};
+constexpr files::ProgramInfo kProgram{.name = "unpack",
+                                      .summary =
+                                          "Restores the packed file w.w of the current folder "
+                                          "into the text file e.e, replacing any e.e there.",
+                                      .input = "w.w",
+                                      .output = "e.e",
+                                      .example = "notes.w"};
 
-lineio::TextLineFile packed;
-lineio::TextLineFile restored;
+files::TextLineFile packed;
+files::TextLineFile restored;
 lineio::LineNotes notes;
 lineio::BoundedLine line{.capacity = unpack::kLineCapacity};
 
 }  // namespace
+}  // namespace packtext
 
 int main(int argc, char** argv) {
-  using namespace lineio;
+  using namespace packtext;
+  using namespace packtext::files;
+  using namespace packtext::lineio;
   start_program(kProgram, argc, argv);
   open_read(packed, "w.w");
   check_io();

@@ -23,7 +23,7 @@
 #include "unpack/padded_phrases.h"
 #include "unpack/unpack_line.h"
 
-namespace unpack {
+namespace packtext::unpack {
 
 namespace {
 
@@ -214,4 +214,4 @@ lineio::TextCounts unpack_text(const std::uint8_t* text, int size, std::uint8_t*
   return counts;
 }
 
-}  // namespace unpack
+}  // namespace packtext::unpack

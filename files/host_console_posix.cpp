@@ -10,10 +10,10 @@
 #include <cerrno>
 #include <csignal>
 
-#include "lineio/host_console.h"
-#include "lineio/host_file.h"
+#include "files/host_console.h"
+#include "files/host_file.h"
 
-namespace lineio {
+namespace packtext::files {
 
 const char* const kHostLineEnd = "\n";
 const HostWords kHostWords{.null_device = "/dev/null",
@@ -90,4 +90,4 @@ void host_exit(int status) {
   _exit(status);
 }
 
-}  // namespace lineio
+}  // namespace packtext::files

@@ -1,4 +1,4 @@
-#include "lineio/program_frame.h"
+#include "files/program_frame.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -6,14 +6,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "lineio/failure_words.h"
-#include "lineio/text_line_file.h"
+#include "files/failure_words.h"
+#include "files/text_line_file.h"
 
 #if !defined(PROGRAM_VERSION)
 #error "PROGRAM_VERSION must name the version"
 #endif
 
-namespace lineio {
+namespace packtext::files {
 
 namespace {
 
@@ -220,7 +220,8 @@ void tell(const char* format, ...) {
   write_message(Stream::errors, message);
 }
 
-void tell_lines(const LineTally& tally, const char* one, const char* many, const char* file) {
+void tell_lines(const lineio::LineTally& tally, const char* one, const char* many,
+                const char* file) {
   if (tally.count == 1) {
     tell("1 %s: line %" PRId64 " of %s.", one, tally.first, file);
   } else if (tally.count > 1) {
@@ -229,4 +230,4 @@ void tell_lines(const LineTally& tally, const char* one, const char* many, const
   }
 }
 
-}  // namespace lineio
+}  // namespace packtext::files

@@ -16,17 +16,17 @@
 // pipe), with the number that 128-byte requests would have met. Terminals and other devices
 // see requests of 128 bytes, as the text convention expects.
 
-#ifndef LINEIO_TEXT_LINE_FILE_H_
-#define LINEIO_TEXT_LINE_FILE_H_
+#ifndef FILES_TEXT_LINE_FILE_H_
+#define FILES_TEXT_LINE_FILE_H_
 
 #include <array>
 #include <cstdint>
 
+#include "files/host_file.h"
 #include "lineio/bounded_line.h"
-#include "lineio/host_file.h"
 #include "lineio/line_text.h"
 
-namespace lineio {
+namespace packtext::files {
 
 inline constexpr int kBlockBytes = 128;
 // The request size for regular files and pipes: a whole number of blocks. At 256 KiB both
@@ -68,7 +68,7 @@ struct TextLineFile {
   int position = 0;  // reading: next byte to hand out; writing: next free byte
   int end = 0;       // reading: number of valid bytes
   int text_end = 0;  // reading: the first Ctrl-Z in the buffer, or end
-  std::array<std::uint8_t, kBulkBytes + kSpareBytes> buffer{};
+  std::array<std::uint8_t, kBulkBytes + lineio::kSpareBytes> buffer{};
 };
 
 void open_read(TextLineFile& file, const char* name);
@@ -80,8 +80,8 @@ void create_write(TextLineFile& file, const char* name, const TextLineFile& inpu
 bool at_end(TextLineFile& file);
 // Reads one line, keeping at most the line's capacity of bytes and skipping the rest of it;
 // true when there was a rest to skip: the line was cut.
-bool read_line(TextLineFile& file, BoundedLine& line);
-void write_line(TextLineFile& file, const BoundedLine& line);
+bool read_line(TextLineFile& file, lineio::BoundedLine& line);
+void write_line(TextLineFile& file, const lineio::BoundedLine& line);
 void close(TextLineFile& file);
 
 // Once at_end is true: whether a Ctrl-Z ended the text before the end of the file.
@@ -95,16 +95,16 @@ std::int64_t count_bytes_after_control_z(TextLineFile& file);
 // being read hands out the text it has buffered and is told how much of it was taken; the
 // file being written hands out the room left in its buffer before its next request and is
 // told how much was written there. The program takes whole lines from the start of the text,
-// as split_line finds them with its line capacity, and writes each turned line and a CR LF in
-// the room: exactly what at_end, read_line and write_line would do with those lines.
+// as lineio::split_line finds them with its line capacity, and writes each turned line and a CR LF
+// in the room: exactly what at_end, read_line and write_line would do with those lines.
 
-// Text read and not yet taken; readable kSpareBytes past its size.
+// Text read and not yet taken; readable lineio::kSpareBytes past its size.
 struct BufferedText {
   const std::uint8_t* bytes;
   int size;
 };
 
-// Room for lines to write; writable kSpareBytes past its size.
+// Room for lines to write; writable lineio::kSpareBytes past its size.
 struct BufferRoom {
   std::uint8_t* bytes;
   int size;
@@ -126,6 +126,6 @@ void room_written(TextLineFile& file, int count);
 inline constexpr int kMaxWriters = 4;
 void write_whole_blocks();
 
-}  // namespace lineio
+}  // namespace packtext::files
 
-#endif  // LINEIO_TEXT_LINE_FILE_H_
+#endif  // FILES_TEXT_LINE_FILE_H_

@@ -1,10 +1,10 @@
-#include "lineio/text_line_file.h"
+#include "files/text_line_file.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
-namespace lineio {
+namespace packtext::files {
 
 int pending_error = 0;
 FileFailure pending_failure;
@@ -48,7 +48,8 @@ bool refill(TextLineFile& file) {
   int got = 0;
   fail(host_read(file.host, file.buffer.data(), file.request, got), FileOperation::read, file);
   file.end = got;
-  const void* control_z = std::memchr(file.buffer.data(), kControlZ, static_cast<std::size_t>(got));
+  const void* control_z =
+      std::memchr(file.buffer.data(), lineio::kControlZ, static_cast<std::size_t>(got));
   file.text_end =
       control_z != nullptr
           ? static_cast<int>(static_cast<const std::uint8_t*>(control_z) - file.buffer.data())
@@ -137,12 +138,12 @@ bool at_end(TextLineFile& file) {
   return !fill(file) || at_control_z(file);
 }
 
-bool read_line(TextLineFile& file, BoundedLine& line) {
+bool read_line(TextLineFile& file, lineio::BoundedLine& line) {
   if (pending_error != 0 || !reading(file)) return false;
   int length = 0;
   int next = 0;
   const std::uint8_t* text = &file.buffer[static_cast<std::size_t>(file.position)];
-  if (split_line(text, file.text_end - file.position, line.capacity, length, next)) {
+  if (lineio::split_line(text, file.text_end - file.position, line.capacity, length, next)) {
     std::memcpy(line.bytes.data(), text, static_cast<std::size_t>(length));
     line.length = static_cast<std::uint8_t>(length);
     file.position += next;
@@ -155,7 +156,7 @@ bool read_line(TextLineFile& file, BoundedLine& line) {
   while (stored < line.capacity && fill(file)) {
     const std::uint8_t* from = &file.buffer[static_cast<std::size_t>(file.position)];
     const int limit = std::min(file.text_end - file.position, line.capacity - stored);
-    const void* cr = std::memchr(from, kCarriageReturn, static_cast<std::size_t>(limit));
+    const void* cr = std::memchr(from, lineio::kCarriageReturn, static_cast<std::size_t>(limit));
     const int taken =
         cr != nullptr ? static_cast<int>(static_cast<const std::uint8_t*>(cr) - from) : limit;
     std::memcpy(&line.bytes[static_cast<std::size_t>(stored)], from,
@@ -172,8 +173,8 @@ bool read_line(TextLineFile& file, BoundedLine& line) {
   file.last_end = LineEnd::none;
   while (fill(file) && !at_control_z(file)) {
     const std::uint8_t* from = &file.buffer[static_cast<std::size_t>(file.position)];
-    const void* cr =
-        std::memchr(from, kCarriageReturn, static_cast<std::size_t>(file.text_end - file.position));
+    const void* cr = std::memchr(from, lineio::kCarriageReturn,
+                                 static_cast<std::size_t>(file.text_end - file.position));
     if (cr == nullptr) {
       file.position = file.text_end;
       cut = true;
@@ -184,7 +185,7 @@ bool read_line(TextLineFile& file, BoundedLine& line) {
     file.position += skipped + 1;
     // The LF may come with the next load.
     file.last_end = LineEnd::cr;
-    if (fill(file) && file.buffer[static_cast<std::size_t>(file.position)] == kLineFeed) {
+    if (fill(file) && file.buffer[static_cast<std::size_t>(file.position)] == lineio::kLineFeed) {
       ++file.position;
       file.last_end = LineEnd::cr_lf;
     }
@@ -193,7 +194,7 @@ bool read_line(TextLineFile& file, BoundedLine& line) {
   return cut;
 }
 
-void write_line(TextLineFile& file, const BoundedLine& line) {
+void write_line(TextLineFile& file, const lineio::BoundedLine& line) {
   if (pending_error != 0) return;
   if (file.mode != FileMode::writing) {
     fail(kErrorNotOpenForWriting, FileOperation::write, file);
@@ -203,14 +204,14 @@ void write_line(TextLineFile& file, const BoundedLine& line) {
     // The whole line and its end fit without a request.
     std::uint8_t* to = &file.buffer[static_cast<std::size_t>(file.position)];
     std::memcpy(to, line.bytes.data(), line.length);
-    to[line.length] = kCarriageReturn;
-    to[line.length + 1] = kLineFeed;
+    to[line.length] = lineio::kCarriageReturn;
+    to[line.length + 1] = lineio::kLineFeed;
     file.position += line.length + 2;
     return;
   }
   put_bytes(file, line.bytes.data(), line.length);
   if (pending_error != 0) return;
-  static constexpr std::uint8_t kLineEnd[] = {kCarriageReturn, kLineFeed};
+  static constexpr std::uint8_t kLineEnd[] = {lineio::kCarriageReturn, lineio::kLineFeed};
   put_bytes(file, kLineEnd, 2);
 }
 
@@ -273,4 +274,4 @@ void write_whole_blocks() {
   pending_error = kept;
 }
 
-}  // namespace lineio
+}  // namespace packtext::files

@@ -11,13 +11,13 @@
 // noted and acted on only at the end, normal or failed: "^C" and a line end go to standard
 // error and the status is 255 instead of whatever was due, report and notices included.
 
-#ifndef LINEIO_PROGRAM_FRAME_H_
-#define LINEIO_PROGRAM_FRAME_H_
+#ifndef FILES_PROGRAM_FRAME_H_
+#define FILES_PROGRAM_FRAME_H_
 
-#include "lineio/host_console.h"
+#include "files/host_console.h"
 #include "lineio/line_notes.h"
 
-namespace lineio {
+namespace packtext::files {
 
 // The status of a run that was given arguments it does not take, or could not write its
 // help or version.
@@ -51,8 +51,9 @@ void check_io(const char* file = __builtin_FILE(), int line = __builtin_LINE());
 
 // Tells the lines of a tally, if any: "1 <one>: line N of <file>." or "K <many>; the first is
 // line N of <file>."
-void tell_lines(const LineTally& tally, const char* one, const char* many, const char* file);
+void tell_lines(const lineio::LineTally& tally, const char* one, const char* many,
+                const char* file);
 
-}  // namespace lineio
+}  // namespace packtext::files
 
-#endif  // LINEIO_PROGRAM_FRAME_H_
+#endif  // FILES_PROGRAM_FRAME_H_

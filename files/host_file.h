@@ -11,12 +11,12 @@
 // Each host has its own file pair (host_file_posix.cpp, host_file_win32.cpp); the table of its
 // errors stands there. Interrupted calls are resumed.
 
-#ifndef LINEIO_HOST_FILE_H_
-#define LINEIO_HOST_FILE_H_
+#ifndef FILES_HOST_FILE_H_
+#define FILES_HOST_FILE_H_
 
 #include <cstdint>
 
-namespace lineio {
+namespace packtext::files {
 
 inline constexpr int kErrorDiskFull = 101;
 inline constexpr int kErrorTooManyFiles = 4;
@@ -72,6 +72,6 @@ int host_close(HostFile& file);
 // as it was.
 void host_widen_pipe(const HostFile& file, int bytes);
 
-}  // namespace lineio
+}  // namespace packtext::files
 
-#endif  // LINEIO_HOST_FILE_H_
+#endif  // FILES_HOST_FILE_H_

@@ -1,4 +1,4 @@
-#include "lineio/text_line_file.h"
+#include "files/text_line_file.h"
 
 // Pipes are made and opened by name (/proc/self/fd) on POSIX hosts only; Windows has its own
 // test of the requests on pipes (text_line_file_win32_test.cpp).
@@ -20,7 +20,7 @@
 
 #include "tests/test_support.h"
 
-namespace lineio {
+namespace packtext::files {
 namespace {
 
 using testing_support::bytes_of;
@@ -43,7 +43,7 @@ class TextLineFileTest : public ::testing::Test {
   // The lines a reader of the given capacity finds in a regular file holding bytes, or in a
   // pipe that delivers them (where each load is what the pipe holds at the time). With take, the
   // lines are also copied to a file, through take_text wherever it hands out text, for as many
-  // lines as split_line finds there and the room holds; the copy must hold the lines found,
+  // lines as lineio::split_line finds there and the room holds; the copy must hold the lines found,
   // each with its CR LF.
   std::vector<std::string> lines_of(const std::string& bytes, int capacity, bool through_pipe,
                                     bool take = false) {
@@ -64,7 +64,7 @@ class TextLineFileTest : public ::testing::Test {
     TextLineFile file;
     open_read(file, name.c_str());
     std::vector<std::string> lines;
-    BoundedLine line{.capacity = static_cast<std::uint8_t>(capacity)};
+    lineio::BoundedLine line{.capacity = static_cast<std::uint8_t>(capacity)};
     TextLineFile copy;
     if (take) create_write(copy, path("copy").c_str());
     std::string expected_copy;
@@ -73,11 +73,11 @@ class TextLineFileTest : public ::testing::Test {
       BufferRoom room;
       if (take && take_text(file, text) && take_room(copy, room)) {
         // Whole lines while they fit the room, as a program takes them.
-        TextCounts counts;
+        lineio::TextCounts counts;
         int length = 0;
         int next = 0;
-        while (split_line(text.bytes + counts.taken, text.size - counts.taken, capacity, length,
-                          next) &&
+        while (lineio::split_line(text.bytes + counts.taken, text.size - counts.taken, capacity,
+                                  length, next) &&
                room.size - counts.written >= length + 2) {
           lines.emplace_back(reinterpret_cast<const char*>(text.bytes + counts.taken), length);
           std::string_view(lines.back() + "\r\n")
@@ -230,7 +230,7 @@ TEST_F(TextLineFileTest, ReadLineTellsACut) {
     TextLineFile file;
     open_read(file, path("in").c_str());
     std::vector<bool> cuts;
-    BoundedLine line{.capacity = 4};
+    lineio::BoundedLine line{.capacity = 4};
     while (!at_end(file)) cuts.push_back(read_line(file, line));
     EXPECT_EQ(cuts, c.cuts);
     close(file);
@@ -261,10 +261,10 @@ TEST_F(TextLineFileTest, TakingTextOrRoomRefusesWithoutChangingAnything) {
   int next = 0;
   ASSERT_TRUE(take_text(in, text));
   ASSERT_TRUE(take_room(out, room));
-  EXPECT_FALSE(split_line(text.bytes, text.size, 3, length, next));  // over capacity
+  EXPECT_FALSE(lineio::split_line(text.bytes, text.size, 3, length, next));  // over capacity
   text_taken(in, 0);
   room_written(out, 0);
-  BoundedLine line;
+  lineio::BoundedLine line;
   read_line(in, line);
   EXPECT_EQ(bytes_of(line), "abc");
   EXPECT_EQ(pending_error, 0);
@@ -279,7 +279,7 @@ TEST_F(TextLineFileTest, AtEndConsumesNothing) {
   open_read(file, path("in").c_str());
   EXPECT_FALSE(at_end(file));
   EXPECT_FALSE(at_end(file));
-  BoundedLine line;
+  lineio::BoundedLine line;
   read_line(file, line);
   EXPECT_EQ(bytes_of(line), "x");
   EXPECT_TRUE(at_end(file));
@@ -290,9 +290,9 @@ TEST_F(TextLineFileTest, AtEndConsumesNothing) {
 TEST_F(TextLineFileTest, WriteLineAddsCrLf) {
   TextLineFile file;
   create_write(file, path("out").c_str());
-  write_line(file, line_of(""));
-  write_line(file, line_of(std::string("a\0\n", 3)));
-  write_line(file, line_of(repeat('x', 255)));
+  write_line(file, lineio::line_of(""));
+  write_line(file, lineio::line_of(std::string("a\0\n", 3)));
+  write_line(file, lineio::line_of(repeat('x', 255)));
   close(file);
   EXPECT_EQ(pending_error, 0);
   EXPECT_EQ(read_file(path("out")),
@@ -328,7 +328,7 @@ TEST_F(TextLineFileTest, ReadRequestsOnPipesAndTerminals) {
   open_read(file, ("/proc/self/fd/" + std::to_string(ends[0])).c_str());
   EXPECT_FALSE(at_end(file));
   EXPECT_EQ(pending_in_pipe(ends[0]), 0);
-  BoundedLine line{.capacity = 100};
+  lineio::BoundedLine line{.capacity = 100};
   read_line(file, line);  // stops after 100 bytes, skips to the line end
   read_line(file, line);
   EXPECT_EQ(bytes_of(line), repeat('b', 98));
@@ -415,9 +415,9 @@ TEST_F(TextLineFileTest, WritesToAPipeGoOutInBulk) {
   ASSERT_EQ(pipe(ends), 0);
   TextLineFile file;
   create_write(file, ("/proc/self/fd/" + std::to_string(ends[1])).c_str());
-  write_line(file, line_of(repeat('a', 100)));
-  write_line(file, line_of(repeat('b', 100)));
-  write_line(file, line_of(repeat('c', 60)));
+  write_line(file, lineio::line_of(repeat('a', 100)));
+  write_line(file, lineio::line_of(repeat('b', 100)));
+  write_line(file, lineio::line_of(repeat('c', 60)));
   EXPECT_EQ(pending_in_pipe(ends[0]), 0);
   write_whole_blocks();
   EXPECT_EQ(pending_in_pipe(ends[0]), 256);
@@ -443,7 +443,7 @@ TEST_F(TextLineFileTest, ABulkFileGetsItsWholeBlocksBeforeAStopOrAWait) {
   const auto write_lines = [&](int n) {
     for (int i = 0; i < n; ++i) {
       const std::string text = repeat(static_cast<char>('a' + written.size() % 26), 140);
-      write_line(file, line_of(text));
+      write_line(file, lineio::line_of(text));
       written += text + "\r\n";
     }
   };
@@ -500,12 +500,12 @@ TEST_F(TextLineFileTest, MisuseOfAFile) {
   EXPECT_EQ(pending_error, kErrorNotOpenForReading);
   pending_error = 0;
   create_write(file, path("out").c_str());
-  BoundedLine line;
+  lineio::BoundedLine line;
   read_line(file, line);
   EXPECT_EQ(pending_error, kErrorNotOpenForReading);
   pending_error = 0;
   TextLineFile unopened;
-  write_line(unopened, line_of("x"));
+  write_line(unopened, lineio::line_of("x"));
   EXPECT_EQ(pending_error, kErrorNotOpenForWriting);
   pending_error = 0;
   close(file);
@@ -540,7 +540,7 @@ TEST_F(TextLineFileTest, NothingHappensWhileAnErrorIsPending) {
   create_write(out, path("out").c_str());
   pending_error = 5;
   EXPECT_TRUE(at_end(in));
-  BoundedLine line = line_of("kept");
+  lineio::BoundedLine line = lineio::line_of("kept");
   read_line(in, line);
   EXPECT_EQ(bytes_of(line), "kept");
   write_line(out, line);
@@ -557,9 +557,9 @@ TEST_F(TextLineFileTest, AFullDeviceFailsTheBlockWith101) {
   TextLineFile file;
   create_write(file, "/dev/full");
   ASSERT_EQ(pending_error, 0);
-  write_line(file, line_of(repeat('a', 100)));
+  write_line(file, lineio::line_of(repeat('a', 100)));
   EXPECT_EQ(pending_error, 0);
-  write_line(file, line_of(repeat('a', 100)));
+  write_line(file, lineio::line_of(repeat('a', 100)));
   EXPECT_EQ(pending_error, kErrorDiskFull);
   pending_error = 0;
   close(file);
@@ -568,4 +568,4 @@ TEST_F(TextLineFileTest, AFullDeviceFailsTheBlockWith101) {
 #endif  // !defined(_WIN32)
 
 }  // namespace
-}  // namespace lineio
+}  // namespace packtext::files

@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include "lineio/text_line_file.h"
+#include "files/text_line_file.h"
 #include "tests/test_support.h"
 
-namespace lineio {
+namespace packtext::files {
 namespace {
 
 using testing_support::bytes_of;
@@ -78,7 +78,7 @@ TEST_F(TextLineFileWin32Test, AReadTakesWhatThePipeHolds) {
       reinterpret_cast<HANDLE>(file.host.handle);  // NOLINT(performance-no-int-to-ptr)
   EXPECT_FALSE(at_end(file));
   EXPECT_EQ(pending_in_pipe(client), 0);
-  BoundedLine line{.capacity = 100};
+  lineio::BoundedLine line{.capacity = 100};
   read_line(file, line);     // stops after 100 bytes, skips to the line end
   CloseHandle(pipe.server);  // the end of the pipe, once its bytes are read
   read_line(file, line);
@@ -95,9 +95,9 @@ TEST_F(TextLineFileWin32Test, WritesToAPipeGoOutInBulk) {
   ASSERT_EQ(pending_error, 0);
   EXPECT_TRUE(file.host.pipe);
   expect_connected(pipe);
-  write_line(file, line_of(repeat('a', 100)));
-  write_line(file, line_of(repeat('b', 100)));
-  write_line(file, line_of(repeat('c', 60)));
+  write_line(file, lineio::line_of(repeat('a', 100)));
+  write_line(file, lineio::line_of(repeat('b', 100)));
+  write_line(file, lineio::line_of(repeat('c', 60)));
   EXPECT_EQ(pending_in_pipe(pipe.server), 0);
   write_whole_blocks();
   EXPECT_EQ(pending_in_pipe(pipe.server), 256);
@@ -121,7 +121,7 @@ TEST_F(TextLineFileWin32Test, ABulkFileGetsItsWholeBlocksBeforeAWait) {
   std::string written;
   for (int i = 0; i < 10; ++i) {
     const std::string text = repeat(static_cast<char>('a' + i), 140);
-    write_line(file, line_of(text));
+    write_line(file, lineio::line_of(text));
     written += text + "\r\n";
   }
   EXPECT_EQ(read_file(folder_ / "out"), "");
@@ -135,4 +135,4 @@ TEST_F(TextLineFileWin32Test, ABulkFileGetsItsWholeBlocksBeforeAWait) {
 }
 
 }  // namespace
-}  // namespace lineio
+}  // namespace packtext::files

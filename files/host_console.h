@@ -6,10 +6,10 @@
 // (SIGQUIT, CTRL_BREAK_EVENT) is only noted. A key that the parent left ignored or disabled
 // stays so.
 
-#ifndef LINEIO_HOST_CONSOLE_H_
-#define LINEIO_HOST_CONSOLE_H_
+#ifndef FILES_HOST_CONSOLE_H_
+#define FILES_HOST_CONSOLE_H_
 
-namespace lineio {
+namespace packtext::files {
 
 inline constexpr int kBreakStatus = 255;
 
@@ -46,6 +46,6 @@ bool host_output_is(const char* name);
 
 [[noreturn]] void host_exit(int status);
 
-}  // namespace lineio
+}  // namespace packtext::files
 
-#endif  // LINEIO_HOST_CONSOLE_H_
+#endif  // FILES_HOST_CONSOLE_H_

@@ -12,9 +12,9 @@
 
 #include <cerrno>
 
-#include "lineio/host_file.h"
+#include "files/host_file.h"
 
-namespace lineio {
+namespace packtext::files {
 
 int map_host_error(long host_error, bool writing) {
   switch (host_error) {
@@ -189,4 +189,4 @@ void host_widen_pipe(const HostFile& file, int bytes) {
 #endif
 }
 
-}  // namespace lineio
+}  // namespace packtext::files

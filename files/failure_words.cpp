@@ -1,6 +1,6 @@
-#include "lineio/failure_words.h"
+#include "files/failure_words.h"
 
-namespace lineio {
+namespace packtext::files {
 
 namespace {
 
@@ -115,4 +115,4 @@ const char* likely_cause(int number, FileOperation operation) {
   }
 }
 
-}  // namespace lineio
+}  // namespace packtext::files

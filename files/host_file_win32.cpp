@@ -15,9 +15,9 @@
 
 #include <array>
 
-#include "lineio/host_file.h"
+#include "files/host_file.h"
 
-namespace lineio {
+namespace packtext::files {
 
 namespace {
 
@@ -201,4 +201,4 @@ int host_close(HostFile& file) {
 // A named pipe's buffers are fixed by the side that creates it.
 void host_widen_pipe(const HostFile& /*file*/, int /*bytes*/) {}
 
-}  // namespace lineio
+}  // namespace packtext::files

@@ -12,10 +12,10 @@
 #include <cstddef>
 #include <initializer_list>
 
-#include "lineio/host_console.h"
-#include "lineio/host_file.h"
+#include "files/host_console.h"
+#include "files/host_file.h"
 
-namespace lineio {
+namespace packtext::files {
 
 const char* const kHostLineEnd = "\r\n";
 const HostWords kHostWords{
@@ -112,4 +112,4 @@ void host_exit(int status) {
   ExitProcess(static_cast<UINT>(status));
 }
 
-}  // namespace lineio
+}  // namespace packtext::files

@@ -2,12 +2,12 @@
 // cause for the operation that met it, in a user's terms. One table for every host, since
 // each maps its own errors to these numbers.
 
-#ifndef LINEIO_FAILURE_WORDS_H_
-#define LINEIO_FAILURE_WORDS_H_
+#ifndef FILES_FAILURE_WORDS_H_
+#define FILES_FAILURE_WORDS_H_
 
-#include "lineio/text_line_file.h"
+#include "files/text_line_file.h"
 
-namespace lineio {
+namespace packtext::files {
 
 // "no such file" for 2; "failure" for a number that has no words of its own.
 const char* error_words(int number);
@@ -18,6 +18,6 @@ const char* operation_verb(FileOperation operation);
 // The likely cause of the number for the operation, or nullptr where the words say enough.
 const char* likely_cause(int number, FileOperation operation);
 
-}  // namespace lineio
+}  // namespace packtext::files
 
-#endif  // LINEIO_FAILURE_WORDS_H_
+#endif  // FILES_FAILURE_WORDS_H_
