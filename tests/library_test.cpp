@@ -1,0 +1,254 @@
+// The C library against the programs: whole texts give the programs' bytes and the counts
+// their notices tell; a stream gives the same bytes for every way of cutting its input and
+// every room; a line gives what the line method gives; and the errors.
+
+#include "lib/packtext.h"
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/built_programs.h"
+#include "tests/line_examples.h"
+#include "tests/test_support.h"
+
+namespace packtext::testing_support {
+namespace {
+
+struct Result {
+  int status = 0;
+  std::string bytes;
+  packtext_counts counts{};
+};
+
+Result whole(packtext_direction direction, const std::string& text) {
+  Result r;
+  const std::size_t bound = direction == PACKTEXT_PACK ? packtext_pack_bound(text.size())
+                                                       : packtext_unpack_bound(text.size());
+  r.bytes.resize(bound);
+  std::size_t size = 0;
+  const auto run = direction == PACKTEXT_PACK ? packtext_pack : packtext_unpack;
+  r.status = run(text.data(), text.size(), r.bytes.data(), r.bytes.size(), &size, &r.counts);
+  r.bytes.resize(size);
+  return r;
+}
+
+// A stream fed pieces of random sizes up to most_in, with rooms up to most_out, and now and
+// then a flush.
+Result streamed(packtext_direction direction, const std::string& text, std::mt19937& rng,
+                std::size_t most_in, std::size_t most_out) {
+  Result r;
+  packtext_stream* stream = packtext_stream_create(direction);
+  EXPECT_NE(stream, nullptr);
+  std::uniform_int_distribution<std::size_t> in_size(0, most_in);
+  std::uniform_int_distribution<std::size_t> out_size(1, most_out);
+  std::size_t at = 0;
+  std::vector<char> room;
+  for (int calls = 0;; ++calls) {
+    const std::size_t piece = std::min(text.size() - at, in_size(rng));
+    packtext_in in{text.data() + at, piece, 0};
+    room.assign(out_size(rng), '\0');
+    packtext_out out{room.data(), room.size(), 0};
+    const bool last = at + piece == text.size();
+    const int mode = last ? PACKTEXT_END : calls % 7 == 3 ? PACKTEXT_FLUSH : PACKTEXT_CONTINUE;
+    r.status = packtext_stream_run(stream, &out, &in, mode);
+    r.bytes.append(room.data(), out.pos);
+    at += in.pos;
+    if (r.status < 0 || (last && in.pos == piece && r.status == PACKTEXT_OK)) break;
+    if (calls > 10000000) ADD_FAILURE() << "the stream makes no progress";
+  }
+  packtext_stream_counts(stream, &r.counts);
+  packtext_stream_free(stream);
+  return r;
+}
+
+void expect_same(const Result& a, const Result& b) {
+  EXPECT_EQ(a.status, b.status);
+  EXPECT_TRUE(a.bytes == b.bytes) << hex(a.bytes.substr(0, 400)) << "\n"
+                                  << hex(b.bytes.substr(0, 400));
+  EXPECT_EQ(a.counts.lines, b.counts.lines);
+  EXPECT_EQ(a.counts.cut_lines, b.counts.cut_lines);
+  EXPECT_EQ(a.counts.first_cut_line, b.counts.first_cut_line);
+  EXPECT_EQ(a.counts.exact, b.counts.exact);
+  EXPECT_EQ(a.counts.ended_by_ctrl_z, b.counts.ended_by_ctrl_z);
+}
+
+// Texts at the edges of the text rules and the capacities.
+std::vector<std::string> edge_texts() {
+  const std::string grows = " of the " + repeat('z', 150) + "\xFE" + "q";
+  return {"",
+          "the cat\r\nprogram\r\n",
+          "no line end",
+          "a\rb\r\rc\r\n",
+          "abc\r\r\nx\r\n",
+          "one\r\n\x1atwo\r\n",
+          "ab\x1a"
+          "c",
+          "one\r\n\x1a",
+          "\x1a",
+          "a\nb\n",
+          repeat('x', 300) + "\r\n" + repeat('y', 255) + "\r\n" + repeat('z', 254) + "\xFB\r\n",
+          repeat('x', 160) + "\r\n" + repeat('x', 161) + "\r\n" + grows + "\r\n",
+          repeat("\xF9\x93" + repeat('z', 153) + "\r\n", 3),
+          repeat('\xFB', 90) + "\r\n\xFA\xFA\xFA\x9C\r\n",
+          repeat('q', 70000) + "\r\nafter a long line\r\n",
+          std::string("\xFF\xFE"
+                      "a\0\r\0\n\0",
+                      8)};
+}
+
+std::string read_output(const Program& program, const std::string& input, RunResult& run) {
+  ScratchFolder folder;
+  write_file(folder / program.input, input);
+  run = run_in_folder(program.path, folder.path());
+  return read_file(folder / program.output);
+}
+
+TEST(Library, WholeTextsAreThePrograms) {
+  std::vector<std::string> texts = edge_texts();
+  texts.push_back(read_file(SAMPLE_TEXT));
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(hex(text.substr(0, 60)));
+    RunResult run;
+    const std::string packed = read_output(kPack, text, run);
+    const Result p = whole(PACKTEXT_PACK, text);
+    EXPECT_EQ(p.status, PACKTEXT_OK);
+    EXPECT_TRUE(p.bytes == packed);
+    // exact is the notice's silence.
+    EXPECT_EQ(p.counts.exact == 1, run.errors.empty()) << run.errors;
+    EXPECT_EQ(p.counts.cut_lines > 0, run.errors.find("255 bytes") != std::string::npos);
+    EXPECT_EQ(p.counts.ended_by_ctrl_z == 1, text.find('\x1a') != std::string::npos);
+
+    const std::string restored = read_output(kUnpack, packed, run);
+    const Result u = whole(PACKTEXT_UNPACK, packed);
+    EXPECT_EQ(u.status, PACKTEXT_OK);
+    EXPECT_TRUE(u.bytes == restored);
+    EXPECT_EQ(u.counts.exact == 1, run.errors.empty()) << run.errors;
+    if (u.counts.cut_lines > 0) {
+      EXPECT_NE(run.errors.find("line " + std::to_string(u.counts.first_cut_line) + " of w.w"),
+                std::string::npos)
+          << run.errors;
+    }
+  }
+}
+
+// A random text of lines about the capacities, with code bytes, lone CRs and LFs and now and
+// then a Ctrl-Z.
+std::string random_edge_text(std::mt19937& rng) {
+  static const std::string kPieces[] = {" of the ", "the ", "program", "x",    " ",
+                                        "\xF9",     "\xFB", "\xFE",    "\x97", "\n"};
+  const int lengths[] = {0, 5, 40, 150, 160, 161, 170, 254, 255, 256, 600};
+  std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1);
+  std::string text;
+  const int lines = std::uniform_int_distribution<int>(1, 40)(rng);
+  for (int i = 0; i < lines; ++i) {
+    const int length =
+        lengths[std::uniform_int_distribution<std::size_t>(0, std::size(lengths) - 1)(rng)];
+    std::string line;
+    while (static_cast<int>(line.size()) < length) line += kPieces[piece(rng)];
+    line.resize(static_cast<std::size_t>(length));
+    text += line;
+    const int end = std::uniform_int_distribution<int>(0, 40)(rng);
+    text += end == 0 ? "\x1a" : end < 4 ? "\r" : end < 6 ? "" : "\r\n";
+  }
+  return text;
+}
+
+TEST(Library, StreamsGiveTheSameBytesHoweverCut) {
+  std::mt19937 rng(23);
+  std::vector<std::string> texts = edge_texts();
+  for (int i = 0; i < 60; ++i) texts.push_back(random_edge_text(rng));
+  const std::size_t sizes[][2] = {{1, 1}, {7, 3}, {300, 40}, {5000, 70000}, {200000, 200000}};
+  for (const packtext_direction direction : {PACKTEXT_PACK, PACKTEXT_UNPACK}) {
+    for (std::size_t t = 0; t < texts.size(); ++t) {
+      // Unpacking is tried on packed texts and on texts that were never packed alike.
+      const std::string text = direction == PACKTEXT_UNPACK && t % 2 == 0
+                                   ? whole(PACKTEXT_PACK, texts[t]).bytes
+                                   : texts[t];
+      const Result expected = whole(direction, text);
+      for (const auto& [most_in, most_out] : sizes) {
+        if (most_in == 1 && text.size() > 3000) continue;  // byte by byte, for the short texts
+        SCOPED_TRACE(testing::Message()
+                     << (direction == PACKTEXT_PACK ? "pack" : "unpack") << " text " << t
+                     << ", pieces " << most_in << ", rooms " << most_out);
+        expect_same(streamed(direction, text, rng, most_in, most_out), expected);
+      }
+    }
+  }
+}
+
+TEST(Library, LinesAreTheLineMethods) {
+  std::mt19937 rng(230);
+  for (int i = 0; i < 300; ++i) {
+    const std::string line = random_text_line(rng, 300);
+    const struct {
+      int (*run)(const void*, size_t, void*, size_t, int*);
+      int capacity;
+      bool (*literal)(lineio::BoundedLine&);
+    } ways[] = {{packtext_pack_line, 255, codec_contract::kPackCodec.literal},
+                {packtext_unpack_line, 160, codec_contract::kUnpackCodec.literal}};
+    for (const auto& way : ways) {
+      const auto [expected, expected_cut] = turned_and_cut(line, way.capacity, way.literal);
+      std::string out(255, '\0');
+      int cut = -1;
+      const int n = way.run(line.data(), line.size(), out.data(), out.size(), &cut);
+      ASSERT_GE(n, 0);
+      out.resize(static_cast<std::size_t>(n));
+      // A line longer than the capacity is cut when it is read, as the programs read it.
+      const bool cut_at_reading = line.size() > static_cast<std::size_t>(way.capacity);
+      EXPECT_EQ(hex(out), expected);
+      EXPECT_EQ(cut == 1, expected_cut || cut_at_reading);
+    }
+  }
+}
+
+TEST(Library, Errors) {
+  const std::string text = "the cat\r\nprogram\r\n";
+  std::string dst(64, '#');
+  std::size_t size = 0;
+  // A dst too small: refused, and nothing written past its capacity.
+  EXPECT_EQ(packtext_pack(text.data(), text.size(), dst.data(), 5, &size, nullptr),
+            PACKTEXT_ERROR_DST_TOO_SMALL);
+  EXPECT_EQ(dst.substr(5), std::string(59, '#'));
+  EXPECT_EQ(packtext_pack(nullptr, 1, dst.data(), dst.size(), &size, nullptr),
+            PACKTEXT_ERROR_ARGUMENT);
+  EXPECT_EQ(packtext_pack(text.data(), text.size(), dst.data(), dst.size(), nullptr, nullptr),
+            PACKTEXT_ERROR_ARGUMENT);
+  EXPECT_EQ(packtext_pack_line(text.data(), 7, dst.data(), 2, nullptr),
+            PACKTEXT_ERROR_DST_TOO_SMALL);
+  EXPECT_EQ(packtext_pack_bound(SIZE_MAX), 0u);
+  EXPECT_EQ(packtext_unpack_bound(SIZE_MAX / 2), 0u);
+
+  packtext_stream* stream = packtext_stream_create(PACKTEXT_PACK);
+  ASSERT_NE(stream, nullptr);
+  packtext_in in{text.data(), text.size(), text.size() + 1};
+  packtext_out out{dst.data(), dst.size(), 0};
+  EXPECT_EQ(packtext_stream_run(stream, &out, &in, PACKTEXT_END), PACKTEXT_ERROR_ARGUMENT);
+  in.pos = 0;
+  EXPECT_EQ(packtext_stream_run(stream, &out, &in, 7), PACKTEXT_ERROR_ARGUMENT);
+  EXPECT_EQ(packtext_stream_run(stream, &out, &in, PACKTEXT_END), PACKTEXT_OK);
+  EXPECT_EQ(dst.substr(0, out.pos),
+            "\xFC\xA6"
+            "at\r\n\xFA\x9C\r\n");
+  // Input after the end, until a reset.
+  in.pos = 0;
+  EXPECT_EQ(packtext_stream_run(stream, &out, &in, PACKTEXT_END), PACKTEXT_ERROR_FINISHED);
+  packtext_stream_reset(stream);
+  out.pos = 0;
+  EXPECT_EQ(packtext_stream_run(stream, &out, &in, PACKTEXT_END), PACKTEXT_OK);
+  EXPECT_EQ(out.pos, 10u);
+  packtext_stream_free(stream);
+  EXPECT_EQ(packtext_stream_create(static_cast<packtext_direction>(5)), nullptr);
+
+  for (const int status :
+       {PACKTEXT_OK, PACKTEXT_MORE_OUTPUT, PACKTEXT_ERROR_DST_TOO_SMALL, PACKTEXT_ERROR_ARGUMENT,
+        PACKTEXT_ERROR_FINISHED, PACKTEXT_ERROR_MEMORY}) {
+    EXPECT_STRNE(packtext_status_text(status), packtext_status_text(-100)) << status;
+  }
+}
+
+}  // namespace
+}  // namespace packtext::testing_support
