@@ -1,6 +1,6 @@
-// pack_line and unpack_line, fast and literal side by side, on the lines of a text; and
+// pack_line and unpack_line, fast and literal side by side, on the lines of a text;
 // pack_text and unpack_text on the whole text, files::kBulkBytes at a time as the programs
-// take it.
+// take it; and the library's whole-text form and streams on the same text.
 //
 // The text is the file named by LINE_BENCH_TEXT, by default the bundled sample; its packed
 // form is made with pack_line first. Reports bytes of text per second for both directions.
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "files/text_line_file.h"
+#include "lib/packtext.h"
 #include "lineio/bounded_line.h"
 #include "pack/pack_line.h"
 #include "tests/codec_contract.h"
@@ -113,6 +114,51 @@ void line_literal(benchmark::State& state, const codec_contract::Codec* codec) {
 void text(benchmark::State& state, const codec_contract::Codec* codec) {
   run_text(state, file_of(*codec), codec->text);
 }
+
+// The library's whole-text form, and a stream fed pieces of the given size with a room as
+// large, on the same text.
+void library_whole(benchmark::State& state, packtext_direction direction) {
+  const std::string& file = direction == PACKTEXT_PACK ? corpus().text_file : corpus().packed_file;
+  std::vector<char> out(direction == PACKTEXT_PACK ? packtext_pack_bound(file.size())
+                                                   : packtext_unpack_bound(file.size()));
+  const auto run = direction == PACKTEXT_PACK ? packtext_pack : packtext_unpack;
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
+    std::size_t size = 0;
+    run(file.data(), file.size(), out.data(), out.size(), &size, nullptr);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(state.iterations() * corpus().text_bytes);
+}
+
+void library_stream(benchmark::State& state, packtext_direction direction) {
+  const std::string& file = direction == PACKTEXT_PACK ? corpus().text_file : corpus().packed_file;
+  const auto piece = static_cast<std::size_t>(state.range(0));
+  std::vector<char> room(piece);
+  packtext_stream* stream = packtext_stream_create(direction);
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
+    packtext_stream_reset(stream);
+    for (std::size_t at = 0;;) {
+      const std::size_t n = std::min(piece, file.size() - at);
+      packtext_in in{file.data() + at, n, 0};
+      const bool last = at + n == file.size();
+      int status = PACKTEXT_MORE_OUTPUT;
+      while (status == PACKTEXT_MORE_OUTPUT || in.pos < in.size) {
+        packtext_out out{room.data(), room.size(), 0};
+        status = packtext_stream_run(stream, &out, &in, last ? PACKTEXT_END : PACKTEXT_CONTINUE);
+        benchmark::DoNotOptimize(room.data());
+      }
+      at += n;
+      if (last) break;
+    }
+  }
+  packtext_stream_free(stream);
+  state.SetBytesProcessed(state.iterations() * corpus().text_bytes);
+}
+
+BENCHMARK_CAPTURE(library_whole, pack, PACKTEXT_PACK);
+BENCHMARK_CAPTURE(library_whole, unpack, PACKTEXT_UNPACK);
+BENCHMARK_CAPTURE(library_stream, pack, PACKTEXT_PACK)->Arg(64 * 1024)->Arg(4 * 1024);
+BENCHMARK_CAPTURE(library_stream, unpack, PACKTEXT_UNPACK)->Arg(64 * 1024)->Arg(4 * 1024);
 
 BENCHMARK_CAPTURE(line_fast, pack, &codec_contract::kPackCodec);
 BENCHMARK_CAPTURE(line_literal, pack, &codec_contract::kPackCodec);
