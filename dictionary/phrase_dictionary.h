@@ -54,6 +54,14 @@ constexpr int phrase_number(std::uint8_t index_byte) {
   return index_byte - 145;
 }
 
+// The mapping at its edges: code bytes and index bytes never meet, nor touch byte 255.
+static_assert(is_code_byte(249) && is_code_byte(254) && !is_code_byte(248) && !is_code_byte(255));
+static_assert(index_byte(1) == 146 && index_byte(100) == 245 && !is_index_byte(145) &&
+              !is_index_byte(246) && !is_code_byte(kLastIndexByte));
+static_assert(phrase_length(code_byte_for_length(kLongestPhrase)) == kLongestPhrase &&
+              code_byte_for_length(kLongestPhrase) == kFirstCodeByte &&
+              code_byte_for_length(kShortestPhrase) == kLastCodeByte);
+
 // The tables in the packer's order: 8 characters first, 3 characters last; table t has the
 // code byte 249 + t.
 inline constexpr PhraseDictionary kPhraseDictionary = {{

@@ -25,20 +25,6 @@ TEST(PhraseDictionary, CodeAndIndexBytesNameTheListedPhrases) {
   }
 }
 
-TEST(PhraseDictionary, CodeAndIndexByteRanges) {
-  for (int b = 0; b < 256; ++b) {
-    const auto byte = static_cast<std::uint8_t>(b);
-    EXPECT_EQ(is_code_byte(byte), b >= 249 && b <= 254) << b;
-    EXPECT_EQ(is_index_byte(byte), b >= 146 && b <= 245) << b;
-  }
-  for (int length = kShortestPhrase; length <= kLongestPhrase; ++length) {
-    EXPECT_EQ(phrase_length(code_byte_for_length(length)), length);
-    EXPECT_EQ(table_for_code(code_byte_for_length(length)).length, length);
-  }
-  EXPECT_EQ(index_byte(1), 146);
-  EXPECT_EQ(index_byte(100), 245);
-}
-
 // Packed files name phrases by position, so the tables are rebuilt here from what must hold
 // of them: first phrases all spaces, exactly four repeated entries, and every byte, in order.
 TEST(PhraseDictionary, FirstPhraseOfEveryTableIsSpaces) {

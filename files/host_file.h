@@ -1,15 +1,27 @@
 // The host's file services, in the terms the line files need: open for reading, create for
 // writing, read, write, close. Every call answers with an error number of this system (0 for
-// success), mapped from the host's own error:
+// success), mapped from the host's own error by this table, the one place it stands:
 //
-//   2 file not found; 3 path not found, bad name, name too long, a loop of links;
-//   4 too many open files; 5 access denied, a folder in place of a file, an output that is
-//   the input; 6 invalid handle; 101 disk full, quota, file too large, a write that stores
-//   nothing; 150 write-protected medium; 152 drive not ready; 160 device fault while writing,
-//   161 while reading; 162 anything else.
+//   number  POSIX errno                          Win32 error
+//   2       ENOENT                               FILE_NOT_FOUND
+//   3       ENOTDIR, ELOOP, ENAMETOOLONG         PATH_NOT_FOUND, INVALID_DRIVE, INVALID_NAME,
+//                                                BAD_PATHNAME, FILENAME_EXCED_RANGE, DIRECTORY
+//   4       EMFILE, ENFILE                       TOO_MANY_OPEN_FILES
+//   5       EACCES, EPERM, EISDIR, ETXTBSY       ACCESS_DENIED, SHARING_VIOLATION,
+//                                                LOCK_VIOLATION
+//   6       EBADF                                INVALID_HANDLE
+//   101     ENOSPC, EDQUOT, EFBIG                HANDLE_DISK_FULL, DISK_FULL, quota exceeded,
+//                                                FILE_TOO_LARGE
+//   150+    EROFS as 150; ENXIO, ENODEV and      the device errors WRITE_PROTECT (19) to
+//           ENOMEDIUM as 152                     GEN_FAILURE (31) as 150 to 162, and
+//                                                DEV_NOT_EXIST as 152
+//   160     EIO on a file being written          IO_DEVICE on a file being written
+//   161     EIO on a file being read             IO_DEVICE on a file being read
+//   162     any other error                      any other error
 //
-// Each host has its own file pair (host_file_posix.cpp, host_file_win32.cpp); the table of its
-// errors stands there. Interrupted calls are resumed.
+// Besides: 5 for a folder in place of a file and for the refusals below, and 101 for a write
+// that stores nothing. Each host has its own file pair (host_file_posix.cpp,
+// host_file_win32.cpp). Interrupted calls are resumed.
 
 #ifndef FILES_HOST_FILE_H_
 #define FILES_HOST_FILE_H_

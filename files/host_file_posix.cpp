@@ -1,10 +1,4 @@
-// The file services on a POSIX host. Error numbers from errno:
-//
-//   2 ENOENT; 3 ENOTDIR, ELOOP, ENAMETOOLONG; 4 EMFILE, ENFILE;
-//   5 EACCES, EPERM, EISDIR, ETXTBSY (and opening a directory for reading);
-//   6 EBADF; 101 ENOSPC, EDQUOT, EFBIG and a write that stores nothing; 150 EROFS;
-//   152 ENXIO, ENODEV, ENOMEDIUM (where the host has it); 160 EIO on a file being written,
-//   161 EIO on a file being read; 162 anything else.
+// The file services on a POSIX host, with errno mapped by the table of host_file.h.
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,13 +1,6 @@
 // The file services on Windows, through the Win32 API and never the C runtime, whose text
-// mode would drop CRs, stop at Ctrl-Z and add CRs of its own. The error numbers come from
-// GetLastError, whose numbers are this system's own:
-//
-//   2 file not found; 3 path not found, invalid drive, invalid or bad name, name too long, a
-//   folder name that is not one; 4 too many open files; 5 access denied, sharing and lock
-//   violations; 6 invalid handle; 101 disk full, quota, file too large and a write that
-//   stores nothing; the device errors 19 to 31 (write protect to general failure) as 150 to
-//   162 in order, and a device that does not exist as 152; an I/O device error as 160 on a
-//   file being written, 161 on a file being read; 162 anything else.
+// mode would drop CRs, stop at Ctrl-Z and add CRs of its own. GetLastError's numbers, which
+// are this system's own below 32, are mapped by the table of host_file.h.
 //
 // Windows has no permission bits: a new file gets what its folder gives new files.
 

@@ -1,4 +1,4 @@
-// What both line codecs must do, run over both: the documented examples and the cuts they
+// What both line codecs must do, run over both: the examples of the packed format and the cuts they
 // tell, by every method; their text methods go by lines as their line methods do; and a line
 // whose round trip told no cut comes back byte for byte.
 
@@ -42,7 +42,7 @@ struct Method {
 const Method kMethods[] = {
     {"line", &Codec::line}, {"text", &Codec::through_text}, {"literal", &Codec::literal}};
 
-TEST(Codecs, DocumentedExamples) {
+TEST(Codecs, ExamplesOfThePackedFormat) {
   const struct {
     const Codec* codec;
     std::vector<testing_support::LineExample> examples;

@@ -1,4 +1,4 @@
-// The documented packing and unpacking examples, shared by the tests of both programs and of
+// The examples of packing and unpacking, shared by the tests of both programs and of
 // their fast and step-by-step methods.
 
 #ifndef TESTS_LINE_EXAMPLES_H_
