@@ -281,9 +281,11 @@ void scan_from(const std::uint8_t* bytes, int from, int length, std::size_t stat
 
 // Scans the bytes of a text; a whole chunk's first kChunkBytes in eight pieces of fixed
 // length. The gathering of the ends reads the notes a vector past the text: what it reads
-// there is cleared rather than left as it was.
+// there is cleared rather than left as it was. Always inlined: as a call of its own it cost
+// pack 0.8% more instructions on prose.
 template <int N>
-void scan_text(const std::uint8_t* bytes, int length, Notes<N>& notes) {
+[[gnu::always_inline]] inline void scan_text(const std::uint8_t* bytes, int length,
+                                             Notes<N>& notes) {
   std::memset(&notes.state_at[static_cast<std::size_t>(length)], 0,
               sizeof(std::uint16_t) * lineio::kOverReadMargin);
   constexpr int kPieces = 8;

@@ -19,7 +19,7 @@
 #endif
 
 #include "dictionary/phrase_dictionary.h"
-#include "lineio/avx2_dispatch.h"
+#include "lineio/text_marker.h"
 #include "unpack/padded_phrases.h"
 #include "unpack/unpack_line.h"
 
@@ -37,74 +37,26 @@ struct CodeMarks {
   int words;
 };
 
-#if defined(LINEIO_AVX2_DISPATCH)
-// The same 32 bytes at a time, for whole words of 64 bytes; returns the words marked.
-[[gnu::target("avx2")]] int mark_codes_avx2(const std::uint8_t* bytes, int n, CodeMarks& marks) {
-  const __m256i carriage_return = _mm256_set1_epi8(static_cast<char>(lineio::kCarriageReturn));
-  const __m256i below_codes = _mm256_set1_epi8(-8);
-  const __m256i above_codes = _mm256_set1_epi8(-1);
-  int w = 0;
-  for (; 64 * w + 64 <= n; ++w) {
-    std::uint64_t cr = 0;
-    std::uint64_t code = 0;
-    for (int k = 0; k < 2; ++k) {
-      const __m256i chunk =
-          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 64 * w + 32 * k));
-      const auto is_code = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(
-          _mm256_cmpgt_epi8(chunk, below_codes), _mm256_cmpgt_epi8(above_codes, chunk))));
-      cr |= std::uint64_t{static_cast<std::uint32_t>(
-                _mm256_movemask_epi8(_mm256_cmpeq_epi8(chunk, carriage_return)))}
-            << (32 * k);
-      code |= std::uint64_t{is_code} << (32 * k);
-    }
-    marks.cr[static_cast<std::size_t>(w)] = cr;
-    marks.code[static_cast<std::size_t>(w)] = code;
+// The code bytes, 249 to 254: as signed bytes, -7 to -2.
+struct CodeBytes {
+  static bool of(std::uint8_t b) { return dictionary::is_code_byte(b); }
+#if defined(__SSE2__)
+  static __m128i in(__m128i bytes) {
+    return _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(-8)),
+                         _mm_cmplt_epi8(bytes, _mm_set1_epi8(-1)));
   }
-  return w;
-}
 #endif
+#if defined(LINEIO_AVX2_DISPATCH)
+  [[gnu::target("avx2")]] static __m256i in(__m256i bytes) {
+    return _mm256_and_si256(_mm256_cmpgt_epi8(bytes, _mm256_set1_epi8(-8)),
+                            _mm256_cmpgt_epi8(_mm256_set1_epi8(-1), bytes));
+  }
+#endif
+};
 
 // Marks the first n bytes (at most kMarkedBytes, readable 64 bytes past n).
 void mark_codes(const std::uint8_t* bytes, int n, CodeMarks& marks) {
-  marks.words = (n + 63) / 64;
-  int w = 0;
-#if defined(LINEIO_AVX2_DISPATCH)
-  if (lineio::has_avx2()) w = mark_codes_avx2(bytes, n, marks);
-#endif
-  for (; w < marks.words; ++w) {
-    std::uint64_t cr = 0;
-    std::uint64_t code = 0;
-#if defined(__SSE2__)
-    const __m128i carriage_return = _mm_set1_epi8(static_cast<char>(lineio::kCarriageReturn));
-    // As signed bytes the code bytes 249 to 254 are -7 to -2.
-    const __m128i below_codes = _mm_set1_epi8(-8);
-    const __m128i above_codes = _mm_set1_epi8(-1);
-    for (int k = 0; k < 4; ++k) {
-      const __m128i chunk =
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 64 * w + 16 * k));
-      const unsigned is_code =
-          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(chunk, below_codes))) &
-          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(chunk, above_codes)));
-      cr |= std::uint64_t{static_cast<unsigned>(
-                _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, carriage_return)))}
-            << (16 * k);
-      code |= std::uint64_t{is_code} << (16 * k);
-    }
-#else
-    for (int k = 0; k < 64; ++k) {
-      const std::uint8_t b = bytes[64 * w + k];
-      cr |= std::uint64_t{b == lineio::kCarriageReturn} << k;
-      code |= std::uint64_t{dictionary::is_code_byte(b)} << k;
-    }
-#endif
-    if (64 * w + 64 > n) {
-      const std::uint64_t inside = (std::uint64_t{1} << (n - 64 * w)) - 1;
-      cr &= inside;
-      code &= inside;
-    }
-    marks.cr[static_cast<std::size_t>(w)] = cr;
-    marks.code[static_cast<std::size_t>(w)] = code;
-  }
+  lineio::mark_text_of<CodeBytes>(bytes, n, marks, marks.code.data());
 }
 
 // Most literal runs between items are shorter than 32 bytes, which two vector copies take
