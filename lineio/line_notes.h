@@ -55,7 +55,7 @@ inline void add_tally(LineTally& tally, const LineTally& later, std::int64_t lin
   tally.count += later.count;
 }
 
-// Adds the notes of a later stretch, whose lines are counted on their own from 1.
+// Adds the notes of a later chunk of text, whose lines are counted on their own from 1.
 inline void add_notes(LineNotes& notes, const LineNotes& later) {
   add_tally(notes.cut, later.cut, notes.lines);
   add_tally(notes.restored_cut, later.restored_cut, notes.lines);

@@ -1,5 +1,5 @@
 // What the line codecs share with the line layer, and nothing of files: the line-end bytes,
-// the over-read margin, the lines of a stretch of buffered text (one at a time with
+// the over-read margin, the lines of a chunk of buffered text (one at a time with
 // split_line, many at a time with text marks), and what a codec took, wrote and cut of such
 // a text. The codecs include this header and bounded_line.h, never the file layer.
 
@@ -54,7 +54,7 @@ inline void copy_run(std::uint8_t* to, const std::uint8_t* from, int n) {
 inline bool split_line(const std::uint8_t* text, int size, int capacity, int& length, int& next) {
   const int limit = std::min(size, capacity);
 #if defined(__SSE2__)
-  // Sixteen bytes at a time, inline: most lines are short.
+  // A vector of bytes at a time, inline: most lines are short.
   const __m128i cr = _mm_set1_epi8(static_cast<char>(kCarriageReturn));
   int k = 0;
   unsigned hits = 0;
@@ -86,7 +86,7 @@ struct TextCounts {
   LineNotes notes;
 };
 
-// Lines found many at a time: the CRs and the bytes above 127 of a stretch of buffered text,
+// Lines found many at a time: the CRs and the bytes above 127 of a chunk of buffered text,
 // marked with vector compares as sets of positions, and the lines that the CRs end, walked
 // one after another as split_line would find them.
 

@@ -66,8 +66,12 @@ template <typename Class, typename Marks>
 }
 #endif
 
-// Marks the first n bytes of a text (at most kMarkedBytes, readable 64 bytes past n): the CRs
-// in marks.cr and the bytes of the class in of_class; returns the bits of the class or-ed
+// The marker reads whole words: up to this many bytes past a text, which its spare bytes hold.
+inline constexpr int kMarkReach = 63;
+static_assert(kMarkReach <= kSpareBytes);
+
+// Marks the first n bytes of a text (at most kMarkedBytes, readable kMarkReach bytes past n): the
+// CRs in marks.cr and the bytes of the class in of_class; returns the bits of the class or-ed
 // together, which are 0 when the text has none.
 template <typename Class, typename Marks>
 std::uint64_t mark_text_of(const std::uint8_t* bytes, int n, Marks& marks,

@@ -1,4 +1,4 @@
-// The byte classes of the packer's automaton for a stretch of text at once, looked up 32
+// The byte classes of the packer's automaton for a run of text at once, looked up 32
 // bytes at a time with AVX2 byte shuffles: a scan that reads them spares a load a byte. Built
 // only where the AVX2 code is (lineio/avx2_dispatch.h), and run only where the processor has
 // it.

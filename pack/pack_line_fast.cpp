@@ -44,10 +44,10 @@ void double_in_place(lineio::BoundedLine& line, int code_bytes) {
 }
 
 // Whether any byte of the line lies above 127 (code bytes are rare in text); the line is
-// readable sixteen bytes past its end.
+// readable lineio::kOverReadMargin bytes past its end.
 bool has_high_byte(const std::uint8_t* bytes, int length) {
 #if defined(__SSE2__)
-  // The top bits of sixteen bytes at a time; a last part overlaps the one before it.
+  // The top bits of a vector of bytes at a time; a last part overlaps the one before it.
   const auto top_bits = [bytes](int i) {
     return static_cast<unsigned>(
         _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i))));
@@ -165,8 +165,10 @@ template <int P, int kPiece, int N, typename ClassAt>
 }
 
 // The next chosen phrase of a text, walked from the left: its first byte, or kNoPhrase
-// past the last, and the bits of starts and lasts not yet passed.
+// past the last, and the bits of starts and lasts not yet passed. kNoPhrase lies past every
+// position of a text, so that the one test start < to ends a line's walk and the text's.
 inline constexpr int kNoPhrase = 1 << 30;
+static_assert(kNoPhrase > kChunkSpan);
 
 struct PhraseWalk {
   int start = kNoPhrase;
@@ -224,8 +226,8 @@ template <int N>
 }
 
 // Writes bytes [from, to) of a text with its chosen phrases replaced by their pairs to out,
-// which has room for them and sixteen bytes; returns the length written. The bytes are
-// readable sixteen bytes past to.
+// which has room for them and lineio::kOverReadMargin bytes; returns the length written.
+// The bytes are readable lineio::kOverReadMargin bytes past to.
 // Always inlined: the walk then stays in registers, which the stores to out would otherwise
 // make it leave, since bytes may alias anything.
 template <int N>
@@ -265,14 +267,19 @@ int write_chunk(const std::uint8_t* bytes, int span, const std::uint16_t* state_
   return n + span - from;
 }
 
+// Below these lengths, one piece, and then two, scan faster than more: each piece but the
+// first steps kWarmUp bytes more, which pays only on pieces long enough.
+inline constexpr int kTwoPieces = 32;
+inline constexpr int kFourPieces = 96;
+
 // Scans [from, length) of a text, from the given state: in four pieces at once where it is
 // long enough for the warm-ups to pay, in two or one otherwise.
 template <int N>
 void scan_from(const std::uint8_t* bytes, int from, int length, std::size_t state,
                Notes<N>& notes) {
-  if (length - from < 32) {
+  if (length - from < kTwoPieces) {
     scan_piece<true>(bytes, from, length, state, notes);
-  } else if (length - from < 96) {
+  } else if (length - from < kFourPieces) {
     scan<2>(bytes, from, length, state, notes);
   } else {
     scan<4>(bytes, from, length, state, notes);

@@ -65,7 +65,7 @@ inline int number_at(int state, int table) {
 // reached.
 template <int N>
 struct Notes {
-  std::array<std::uint16_t, N + lineio::kOverReadMargin> state_at;  // and a vector's reach
+  std::array<std::uint16_t, N + lineio::kOverReadMargin> state_at;  // and the over-read margin
 };
 
 }  // namespace packtext::pack

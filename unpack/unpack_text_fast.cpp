@@ -1,7 +1,7 @@
-// The fast unpacker over whole lines of a text. A stretch of about 2 KiB is marked at once
+// The fast unpacker over whole lines of a text. A chunk of about 2 KiB is marked at once
 // with vector compares: its CRs, which end its lines, and its code bytes, which start its
-// items. The stretch is then restored by walking both marks as one stream: the bytes between
-// them are copied 32 at once and then sixteen at a time, a pair is one fixed-size copy of its
+// items. The chunk is then restored by walking both marks as one stream: the bytes between
+// them are copied 32 at once and then half as many at a time, a pair is one fixed-size copy of its
 // padded phrase, and a CR ends a line. Nothing waits on a search for the next item or line
 // end, since the marks already hold them.
 //
@@ -27,8 +27,8 @@ namespace packtext::unpack {
 
 namespace {
 
-// A stretch ends with the line that starts before this many bytes.
-inline constexpr int kStretchBytes = 2048;
+// A chunk ends with the line that starts before this many bytes.
+inline constexpr int kChunkBytes = 2048;
 
 struct CodeMarks {
   static constexpr int kWords = lineio::kMarkedBytes / 64;
@@ -71,18 +71,18 @@ inline void copy_literal_run(std::uint8_t* to, const std::uint8_t* from, int n) 
   for (int k = kRunCopy; k < n; k += kRunCopy / 2) std::memcpy(to + k, from + k, kRunCopy / 2);
 }
 
-// Restores the lines that start in the first kStretchBytes of the marked bytes, rest bytes
+// Restores the lines that start in the first kChunkBytes of the marked bytes, rest bytes
 // of text in all, into the room, each with a CR LF, for as long as the room keeps space for a
 // longest line; counts what it took, wrote and cut. The marks' CRs and code bytes are walked
 // as one stream of events: a CR ends a line, a code byte starts an item. Returns true when
-// it took every line that starts in the stretch, false when it stopped before one.
-bool restore_stretch(const std::uint8_t* bytes, int rest, const CodeMarks& marks,
-                     std::uint8_t* room, int room_size, lineio::TextCounts& counts) {
+// it took every line that starts in the chunk, false when it stopped before one.
+bool restore_chunk(const std::uint8_t* bytes, int rest, const CodeMarks& marks, std::uint8_t* room,
+                   int room_size, lineio::TextCounts& counts) {
   int start = 0;            // the line's first byte
   int i = 0;                // the next byte of the line to copy
   int n = counts.written;   // the next byte of the room
   int line_out = n;         // where the line's result starts
-  int reach = 0;            // what its pairs so far add to its length
+  int growth = 0;           // what its pairs so far add to its length
   bool six_passes = false;  // it may grow past the capacity
   const int taken = counts.taken;
   if (room_size - n < kLineCapacity + 2) return false;
@@ -98,7 +98,7 @@ bool restore_stretch(const std::uint8_t* bytes, int rest, const CodeMarks& marks
         // its CR in the text.
         const int length = p - start;
         if (length >= kLineCapacity || p + 1 >= rest) return false;
-        if (six_passes || length + reach > kLineCapacity) {
+        if (six_passes || length + growth > kLineCapacity) {
           bool cut = false;
           n = line_out + unpack_bytes(bytes + start, length, room + line_out, cut);
           if (cut)
@@ -114,9 +114,9 @@ bool restore_stretch(const std::uint8_t* bytes, int rest, const CodeMarks& marks
         ++counts.notes.lines;
         counts.taken = taken + start;
         counts.written = line_out = n;
-        reach = 0;
+        growth = 0;
         six_passes = false;
-        if (start >= kStretchBytes) return true;
+        if (start >= kChunkBytes) return true;
         if (room_size - n < kLineCapacity + 2) return false;
         continue;
       }
@@ -132,9 +132,9 @@ bool restore_stretch(const std::uint8_t* bytes, int rest, const CodeMarks& marks
         i = p + 2;
       } else if (dictionary::is_index_byte(next)) {
         const int phrase_length = dictionary::kLongestPhrase - (b - dictionary::kFirstCodeByte);
-        reach += phrase_length - 2;
+        growth += phrase_length - 2;
         // The line reaches at least past this pair.
-        if (p + 2 - start + reach > kLineCapacity) {
+        if (p + 2 - start + growth > kLineCapacity) {
           six_passes = true;
           continue;
         }
@@ -157,12 +157,11 @@ lineio::TextCounts unpack_text(const std::uint8_t* text, int size, std::uint8_t*
   lineio::TextCounts counts;
   CodeMarks marks;
   // A line that starts in a stretch ends within the capacity, or is not taken.
-  static_assert(kStretchBytes + kLineCapacity + 1 <= lineio::kMarkedBytes);
+  static_assert(kChunkBytes + kLineCapacity + 1 <= lineio::kMarkedBytes);
   do {
     const int rest = size - counts.taken;
-    mark_codes(text + counts.taken, std::min(rest, kStretchBytes + kLineCapacity + 1), marks);
-  } while (
-      restore_stretch(text + counts.taken, size - counts.taken, marks, room, room_size, counts));
+    mark_codes(text + counts.taken, std::min(rest, kChunkBytes + kLineCapacity + 1), marks);
+  } while (restore_chunk(text + counts.taken, size - counts.taken, marks, room, room_size, counts));
   return counts;
 }
 
