@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -178,6 +179,25 @@ TEST(Library, StreamsGiveTheSameBytesHoweverCut) {
       }
     }
   }
+}
+
+// Nothing is shared between streams: many at once on threads of their own give each the bytes
+// of one alone.
+TEST(Library, StreamsOnThreadsOfTheirOwn) {
+  const std::string text = read_file(SAMPLE_TEXT) + repeat('x', 300) + "\r\nlast";
+  const Result expected = whole(PACKTEXT_PACK, text);
+  constexpr int kThreads = 8;
+  std::vector<Result> results(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&results, &text, t] {
+      std::mt19937 rng(static_cast<unsigned>(t));
+      for (int round = 0; round < 20; ++round)
+        results[t] = streamed(PACKTEXT_PACK, text, rng, 700, 300);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const Result& result : results) expect_same(result, expected);
 }
 
 TEST(Library, LinesAreTheLineMethods) {
