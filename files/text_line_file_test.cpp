@@ -257,13 +257,10 @@ TEST_F(TextLineFileTest, TakingTextOrRoomRefusesWithoutChangingAnything) {
   EXPECT_FALSE(take_text(in, text));
   EXPECT_FALSE(take_room(out, room));
   pending_error = 0;
-  int length = 0;
-  int next = 0;
+  // The refusals took nothing: the text and the room are there, and the line reads whole.
   ASSERT_TRUE(take_text(in, text));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.bytes), text.size), "abc\r\n");
   ASSERT_TRUE(take_room(out, room));
-  EXPECT_FALSE(lineio::split_line(text.bytes, text.size, 3, length, next));  // over capacity
-  text_taken(in, 0);
-  room_written(out, 0);
   lineio::BoundedLine line;
   read_line(in, line);
   EXPECT_EQ(bytes_of(line), "abc");
