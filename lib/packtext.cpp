@@ -272,7 +272,7 @@ bool turn_direct(Stream& s, packtext_out& out, packtext_in& in) {
   const std::size_t avail = in.size - in.pos;
   const std::size_t room = out.size - out.pos;
   if (avail <= static_cast<std::size_t>(kSpareBytes) ||
-      room <= static_cast<std::size_t>(kSpareBytes + s.capacity + 2)) {
+      room <= static_cast<std::size_t>(kSpareBytes) + static_cast<std::size_t>(s.capacity) + 2) {
     return false;
   }
   const auto* text = static_cast<const std::uint8_t*>(in.src) + in.pos;

@@ -86,8 +86,7 @@ std::vector<std::string> edge_texts() {
           "a\rb\r\rc\r\n",
           "abc\r\r\nx\r\n",
           "one\r\n\x1atwo\r\n",
-          "ab\x1a"
-          "c",
+          std::string("ab\x1a") + "c",
           "one\r\n\x1a",
           "\x1a",
           "a\nb\n",
@@ -189,6 +188,7 @@ TEST(Library, StreamsOnThreadsOfTheirOwn) {
   constexpr int kThreads = 8;
   std::vector<Result> results(kThreads);
   std::vector<std::thread> threads;
+  threads.reserve(kThreads);
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&results, &text, t] {
       std::mt19937 rng(static_cast<unsigned>(t));
