@@ -1,0 +1,79 @@
+"""Builds the Python module packtext: packtext/ in pure Python and packtext._packtext, an
+extension on the CPython C API that compiles the C library (../lib/packtext.cpp) and the
+codecs it rests on from the folders beside this one, so it builds from a checkout of the
+whole repository (pip builds a local folder in place)."""
+
+import os
+import subprocess
+from pathlib import Path
+
+from setuptools import Extension, setup
+from setuptools.command.build_ext import build_ext
+
+ROOT = Path(__file__).resolve().parent.parent
+
+LIBRARY_SOURCES = [
+    "lib/packtext.cpp",
+    "lineio/bounded_line.cpp",
+    "lineio/line_text.cpp",
+    "pack/byte_classes.cpp",
+    "pack/line_chunk.cpp",
+    "pack/pack_line_fast.cpp",
+    "pack/pack_line_literal.cpp",
+    "pack/phrase_automaton.cpp",
+    "pack/phrase_choice.cpp",
+    "pack/restore_check.cpp",
+    "unpack/unpack_line_fast.cpp",
+    "unpack/unpack_line_literal.cpp",
+    "unpack/unpack_text_fast.cpp",
+]
+
+
+def library_sources():
+    missing = [name for name in LIBRARY_SOURCES if not (ROOT / name).is_file()]
+    if missing:
+        raise SystemExit(
+            "packtext builds from the whole repository: the module is in python/ and the "
+            f"library beside it, but {ROOT} lacks {', '.join(missing)}. Build from a "
+            "checkout, with pip install ./python (pip builds the folder in place)."
+        )
+    return [str(ROOT / name) for name in LIBRARY_SOURCES]
+
+
+def library_headers():
+    """The headers the sources include, so that a change to any of them builds anew."""
+    folders = ["dictionary", "lib", "lineio", "pack", "unpack"]
+    return sorted(str(path) for folder in folders for path in (ROOT / folder).glob("*.h"))
+
+
+def is_clang(compiler):
+    try:
+        banner = subprocess.run(
+            [compiler, "--version"], capture_output=True, text=True, check=False
+        ).stdout
+    except OSError:
+        return False
+    return "clang" in banner
+
+
+class BuildExt(build_ext):
+    """Adds what clang needs to build the phrase automaton at compile time."""
+
+    def build_extensions(self):
+        if is_clang(self.compiler.compiler_so[0]):
+            for extension in self.extensions:
+                extension.extra_compile_args.append("-fconstexpr-steps=50000000")
+        super().build_extensions()
+
+
+extension = Extension(
+    "packtext._packtext",
+    sources=[os.path.join("src", "_packtext.cpp")] + library_sources(),
+    include_dirs=[str(ROOT)],
+    depends=library_headers(),
+    language="c++",
+    # Hidden names, as in the CMake build of the library: nothing of the codecs is interposed.
+    extra_compile_args=["-std=c++20", "-O3", "-fvisibility=hidden", "-fvisibility-inlines-hidden"],
+)
+
+setup(ext_modules=[extension], cmdclass={"build_ext": BuildExt})
