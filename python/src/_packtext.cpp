@@ -315,7 +315,7 @@ PyObject* stream_finished(PyObject* obj, void*) {
 
 PyMethodDef packer_methods[] = {
     {"feed", stream_feed, METH_O,
-     "feed(data, /)\n--\n\nPacks the whole lines that data completes and gives their bytes; the "
+     "feed($self, data, /)\n--\n\nPacks the whole lines that data completes and gives their bytes; the "
      "rest is held for the next call."},
     {"flush", stream_flush, METH_NOARGS,
      "flush($self, /)\n--\n\nGives the packed bytes of every whole line fed so far."},
@@ -328,7 +328,7 @@ PyMethodDef packer_methods[] = {
 
 PyMethodDef unpacker_methods[] = {
     {"feed", stream_feed, METH_O,
-     "feed(data, /)\n--\n\nUnpacks the whole lines that data completes and gives their bytes; "
+     "feed($self, data, /)\n--\n\nUnpacks the whole lines that data completes and gives their bytes; "
      "the rest is held for the next call."},
     {"flush", stream_flush, METH_NOARGS,
      "flush($self, /)\n--\n\nGives the unpacked bytes of every whole line fed so far."},
