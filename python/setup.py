@@ -1,6 +1,6 @@
 """Builds the Python module packtext: packtext/ in pure Python and packtext._packtext, an
-extension on the CPython C API that compiles the C library (../lib/packtext.cpp) and the
-codecs it rests on from the folders beside this one, so it builds from a checkout of the
+extension in C on the CPython C API that compiles the C library (../lib/packtext.cpp) and the
+C++ codecs it rests on from the folders beside this one, so it builds from a checkout of the
 whole repository (pip builds a local folder in place)."""
 
 import os
@@ -56,24 +56,39 @@ def is_clang(compiler):
     return "clang" in banner
 
 
+# Hidden names, as in the CMake build of the library: nothing of the codecs is interposed.
+CXX_FLAGS = ["-std=c++20", "-O3", "-fvisibility=hidden", "-fvisibility-inlines-hidden"]
+# The module's own C; "-x c" keeps it C when the compiler named is a C++ driver (CC=g++).
+C_FLAGS = ["-std=c11", "-O3", "-fvisibility=hidden"]
+
+
 class BuildExt(build_ext):
-    """Adds what clang needs to build the phrase automaton at compile time."""
+    """Compiles the module's C and the library's C++ each with its own flags, and adds what
+    clang needs to build the phrase automaton at compile time."""
 
     def build_extensions(self):
+        cxx_flags = list(CXX_FLAGS)
         if is_clang(self.compiler.compiler_so[0]):
-            for extension in self.extensions:
-                extension.extra_compile_args.append("-fconstexpr-steps=50000000")
+            cxx_flags.append("-fconstexpr-steps=50000000")
+        compile_one = self.compiler._compile
+
+        def compile_by_language(obj, src, ext, cc_args, extra_postargs, pp_opts):
+            if ext == ".c":
+                cc_args, flags = ["-x", "c"] + cc_args, C_FLAGS
+            else:
+                flags = cxx_flags
+            compile_one(obj, src, ext, cc_args, extra_postargs + flags, pp_opts)
+
+        self.compiler._compile = compile_by_language
         super().build_extensions()
 
 
 extension = Extension(
     "packtext._packtext",
-    sources=[os.path.join("src", "_packtext.cpp")] + library_sources(),
+    sources=[os.path.join("src", "_packtext.c")] + library_sources(),
     include_dirs=[str(ROOT)],
     depends=library_headers(),
     language="c++",
-    # Hidden names, as in the CMake build of the library: nothing of the codecs is interposed.
-    extra_compile_args=["-std=c++20", "-O3", "-fvisibility=hidden", "-fvisibility-inlines-hidden"],
 )
 
 setup(ext_modules=[extension], cmdclass={"build_ext": BuildExt})
