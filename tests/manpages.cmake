@@ -10,16 +10,17 @@
 find_program(PACK_GROFF groff)
 set(manpage_check ${CMAKE_CURRENT_SOURCE_DIR}/manpage_check.cmake)
 
-foreach(page pack unpack)
+foreach(page pack.1 unpack.1 packtext.3)
   foreach(device default utf8)
     if(device STREQUAL "default")
       set(device_option)
     else()
       set(device_option -DDEVICE=${device})
     endif()
-    add_test(NAME manpage_${page}_${device}
+    string(REGEX REPLACE "\\.[0-9]$" "" name ${page})
+    add_test(NAME manpage_${name}_${device}
       COMMAND ${CMAKE_COMMAND} -DGROFF=${PACK_GROFF} ${device_option}
-        -DPAGE=${PROJECT_SOURCE_DIR}/man/${page}.1 -P ${manpage_check})
+        -DPAGE=${PROJECT_SOURCE_DIR}/man/${page} -P ${manpage_check})
   endforeach()
 endforeach()
 
