@@ -16,7 +16,7 @@
 # fails on -fstack-clash-protection with its exception tables, and its linker makes
 # programs with a random base and no executable data by default.
 # pack_install_without_comment() takes the .comment section, the compilers' version
-# strings, out of the installed programs.
+# strings, out of the installed programs and libraries.
 #
 #   readelf -d build/gcc/pack     FLAGS BIND_NOW, FLAGS_1 NOW PIE
 #   readelf -lW build/gcc/pack    a GNU_RELRO segment
@@ -67,8 +67,8 @@ find_program(PACK_OBJCOPY NAMES ${CMAKE_OBJCOPY} objcopy llvm-objcopy)
 function(pack_install_without_comment)
   cmake_parse_arguments(PARSE_ARGV 0 arg "" "DESTINATION;COMPONENT" "TARGETS")
   if(NOT PACK_OBJCOPY)
-    message(WARNING "objcopy was not found (Debian: binutils): the installed programs "
-      "keep their .comment section")
+    message(WARNING "objcopy was not found (Debian: binutils): the installed programs and "
+      "libraries keep their .comment section")
     return()
   endif()
   foreach(target IN LISTS arg_TARGETS)

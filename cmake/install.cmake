@@ -1,13 +1,18 @@
 # What `cmake --install` puts in place, and the Debian package made from it by CPack.
 #
 # Installed, and nothing else: the two programs, their manual pages (compressed with
-# gzip -9 -n, as Debian asks), README.md and LICENSE. The core libraries stay internal.
+# gzip -9 -n, as Debian asks), README.md and LICENSE; and the library libpacktext: its
+# header, the shared library with its links, the static library, a pkg-config file, a CMake
+# package and the manual page packtext(3). The core libraries stay internal.
 #
-#   cmake --install build --prefix DIR      bin/, share/man/man1/, share/doc/pack-unpack/
+#   cmake --install build --prefix DIR      bin/, include/, LIBDIR/, share/man/, share/doc/
 #   cmake --workflow --preset package       build/gcc/pack-unpack_<version>_<arch>.deb
 #   cmake --build build --target uninstall  removes what the last cmake --install put in place
 #
-# The package holds the same files under /usr, except that the license is there as
+# LIBDIR is CMAKE_INSTALL_LIBDIR: lib/<multiarch> (lib/x86_64-linux-gnu, say) where the
+# compiler names a library architecture, as on Debian, and lib elsewhere.
+#
+# The package holds the programs' files under /usr, except that the license is there as
 # /usr/share/doc/pack-unpack/copyright, where Debian keeps it, and it adds the Debian
 # changelog (cmake/debian/changelog, as changelog.gz beside it) and the lintian overrides
 # (cmake/debian/lintian-overrides, as /usr/share/lintian/overrides/pack-unpack).
@@ -19,7 +24,21 @@ if(WIN32)
   return()
 endif()
 
+# Libraries go to the multiarch folder where the compiler names one (Debian and its kin), for
+# every prefix, so that the package's pkg-config file is found when cross-compiling too.
+# GNUInstallDirs picks it only for the prefix /usr. A value given, or cached by an earlier
+# configure, is kept.
+if(CMAKE_LIBRARY_ARCHITECTURE AND NOT DEFINED CACHE{CMAKE_INSTALL_LIBDIR})
+  set(CMAKE_INSTALL_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE} CACHE PATH
+    "Object code libraries (lib/${CMAKE_LIBRARY_ARCHITECTURE})")
+endif()
 include(GNUInstallDirs)
+if(CMAKE_LIBRARY_ARCHITECTURE AND NOT CMAKE_INSTALL_LIBDIR MATCHES "${CMAKE_LIBRARY_ARCHITECTURE}")
+  message(WARNING "Libraries install to ${CMAKE_INSTALL_LIBDIR}, not to "
+    "lib/${CMAKE_LIBRARY_ARCHITECTURE}: lintian warns of the Debian package's pkg-config "
+    "file there. A build folder configured before the library was installed keeps lib; "
+    "configure it with --fresh, or with -DCMAKE_INSTALL_LIBDIR=lib/${CMAKE_LIBRARY_ARCHITECTURE}")
+endif()
 
 # Directories made by the install are 755 whatever the umask, in the tree and the package.
 if(NOT DEFINED CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS)
@@ -30,7 +49,7 @@ endif()
 # Manual pages: a gzip -9 -n copy of each, made at build time in build/man/. -n leaves the
 # name and time stamp out of the header, so the same page always gives the same bytes.
 find_program(PACK_GZIP_PROGRAM gzip REQUIRED)
-set(pack_manual_pages pack.1 unpack.1)
+set(pack_manual_pages pack.1 unpack.1 packtext.3)
 set(pack_compressed_pages)
 foreach(page IN LISTS pack_manual_pages)
   set(compressed ${PROJECT_BINARY_DIR}/man/${page}.gz)
@@ -42,6 +61,7 @@ foreach(page IN LISTS pack_manual_pages)
     COMMENT "Compressing the manual page ${page}"
     VERBATIM)
   list(APPEND pack_compressed_pages ${compressed})
+  set(pack_compressed_${page} ${compressed})
 endforeach()
 add_custom_target(manual_pages ALL DEPENDS ${pack_compressed_pages})
 
@@ -64,14 +84,15 @@ add_custom_target(debian_changelog ALL DEPENDS ${pack_compressed_changelog})
 
 # Components: "programs" and "docs" go everywhere; "license" is LICENSE as it is, for a
 # plain install; "copyright" is the same text where Debian wants it, and "debian" the
-# changelog and lintian overrides, for the package only.
+# changelog and lintian overrides, for the package only. The library's: "library" (the
+# shared library and its SONAME link) and "development" (the rest) go everywhere too.
 install(TARGETS pack unpack
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   COMPONENT programs)
 pack_install_without_comment(TARGETS pack unpack
   DESTINATION ${CMAKE_INSTALL_BINDIR}
   COMPONENT programs)
-install(FILES ${pack_compressed_pages}
+install(FILES ${pack_compressed_pack.1} ${pack_compressed_unpack.1}
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
   COMPONENT programs)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md
@@ -95,12 +116,86 @@ install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/lintian-overrides
   COMPONENT debian
   EXCLUDE_FROM_ALL)
 
+# The library. The shared one is libpacktext.so.1.0.0 with the links libpacktext.so.1 (its
+# SONAME, which the loader follows) and libpacktext.so (which the linker takes for
+# -lpacktext, for development only). A shared library is not a program: mode 644, as Debian
+# wants. Both libraries lose their .comment section too.
+set(pack_cmake_package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/packtext)
+install(TARGETS packtext
+  EXPORT packtext_targets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+    COMPONENT library
+    NAMELINK_COMPONENT development
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+pack_install_without_comment(TARGETS packtext
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  COMPONENT library)
+install(TARGETS packtext_static
+  EXPORT packtext_targets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    COMPONENT development
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+pack_install_without_comment(TARGETS packtext_static
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  COMPONENT development)
+install(FILES ${PROJECT_SOURCE_DIR}/lib/packtext.h
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+  COMPONENT development)
+install(FILES ${pack_compressed_packtext.3}
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man3
+  COMPONENT development)
+
+# The CMake package: find_package(packtext) gives packtext::packtext (the shared library)
+# and packtext::packtext_static, found from the files' own place, so under any prefix.
+include(CMakePackageConfigHelpers)
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/cmake/packtextConfigVersion.cmake
+  VERSION ${PROJECT_VERSION}
+  COMPATIBILITY SameMajorVersion)
+install(EXPORT packtext_targets
+  NAMESPACE packtext::
+  FILE packtextTargets.cmake
+  DESTINATION ${pack_cmake_package_dir}
+  COMPONENT development)
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/packtextConfig.cmake
+    ${PROJECT_BINARY_DIR}/cmake/packtextConfigVersion.cmake
+  DESTINATION ${pack_cmake_package_dir}
+  COMPONENT development)
+
+# The pkg-config file names the prefix of the install, which is known only when it runs
+# (cmake --install --prefix, or /usr for the package): it is written then, from
+# cmake/packtext.pc.in, into the build folder, and installed from there.
+set(pack_pc_dirs)
+foreach(kind LIBDIR INCLUDEDIR)
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_${kind}}")
+    list(APPEND pack_pc_dirs "${CMAKE_INSTALL_${kind}}")
+  else()
+    list(APPEND pack_pc_dirs "\${prefix}/${CMAKE_INSTALL_${kind}}")
+  endif()
+endforeach()
+install(CODE "
+  set(PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+  set(PC_LIBDIR [[${pack_pc_dirs}]])
+  list(GET PC_LIBDIR 1 PC_INCLUDEDIR)
+  list(GET PC_LIBDIR 0 PC_LIBDIR)
+  set(PC_VERSION [[${PROJECT_VERSION}]])
+  configure_file([[${PROJECT_SOURCE_DIR}/cmake/packtext.pc.in]]
+    [[${PROJECT_BINARY_DIR}/pkgconfig/packtext.pc]] @ONLY)
+  set(destination [[${CMAKE_INSTALL_LIBDIR}/pkgconfig]])
+  if(NOT IS_ABSOLUTE \"\${destination}\")
+    set(destination \"\${CMAKE_INSTALL_PREFIX}/\${destination}\")
+  endif()
+  file(INSTALL DESTINATION \"\${destination}\" TYPE FILE
+    FILES [[${PROJECT_BINARY_DIR}/pkgconfig/packtext.pc]])"
+  COMPONENT development)
+
 # Uninstall, for the cmake --install route: removes the files of the last install made from
-# this build folder, as its install_manifest.txt lists them (cmake/uninstall.cmake).
+# this build folder, as its install_manifest.txt lists them (cmake/uninstall.cmake), and the
+# project's own folders once empty: share/doc/pack-unpack and LIBDIR/cmake/packtext.
 #   cmake --build build/gcc --target uninstall
 add_custom_target(uninstall
   COMMAND ${CMAKE_COMMAND} -DMANIFEST=${PROJECT_BINARY_DIR}/install_manifest.txt
-    -DPACKAGE=${PROJECT_NAME} -P ${PROJECT_SOURCE_DIR}/cmake/uninstall.cmake
+    "-DPACKAGE=${PROJECT_NAME}$<SEMICOLON>packtext" -P ${PROJECT_SOURCE_DIR}/cmake/uninstall.cmake
   COMMENT "Removing the files listed in install_manifest.txt"
   VERBATIM)
 

@@ -3,12 +3,15 @@
 # line. The lines leave out DESTDIR; give the uninstall the same DESTDIR as the install.
 #
 #   cmake --build build/gcc --target uninstall
-#   cmake -DMANIFEST=build/gcc/install_manifest.txt [-DPACKAGE=pack-unpack] -P cmake/uninstall.cmake
+#   cmake -DMANIFEST=build/gcc/install_manifest.txt [-DPACKAGE="pack-unpack;packtext"] -P cmake/uninstall.cmake
 #   DESTDIR=/tmp/stage cmake --build build/gcc --target uninstall
 #
 # Each file is removed and named; one that is already gone is named as such. Directories
-# stay, as others' files may share them, except a directory named PACKAGE (the package's
-# own documentation folder) that is left empty.
+# stay, as others' files may share them, except one that is left empty and is named as one of
+# the list PACKAGE: the project's own folders, share/doc/pack-unpack and the library's CMake
+# package LIBDIR/cmake/packtext.
+
+cmake_policy(VERSION 3.25)
 
 if(NOT DEFINED MANIFEST)
   message(FATAL_ERROR "uninstall.cmake: say which install manifest to follow, with "
@@ -17,7 +20,7 @@ endif()
 if(NOT EXISTS "${MANIFEST}")
   message(FATAL_ERROR "No install manifest ${MANIFEST}: nothing was installed from this "
     "build folder with cmake --install, so there is nothing to uninstall. "
-    "(A Debian package is removed with: apt-get remove pack-unpack)")
+    "(The Debian packages are removed with: apt-get remove pack-unpack libpacktext1 libpacktext-dev)")
 endif()
 
 file(STRINGS "${MANIFEST}" installed)
@@ -35,7 +38,7 @@ foreach(entry IN LISTS installed)
     math(EXPR removed "${removed} + 1")
     get_filename_component(folder "${file}" DIRECTORY)
     get_filename_component(folder_name "${folder}" NAME)
-    if(DEFINED PACKAGE AND folder_name STREQUAL PACKAGE)
+    if(DEFINED PACKAGE AND folder_name IN_LIST PACKAGE)
       list(APPEND emptied_candidates "${folder}")
     endif()
   else()

@@ -1,16 +1,21 @@
 #!/bin/sh
 # Installs the build into a scratch prefix and checks what arrives there: exactly the two
-# programs, their gzip'd manual pages and the two documents, each with its content and
-# mode, and that the installed programs work. Then uninstalls them again from the install
-# manifest (cmake/uninstall.cmake) and checks that nothing is left.
-# Usage: install_check.sh CMAKE BUILD_DIR SOURCE_DIR SCRATCH_FOLDER [EMULATOR...]
-# The programs of a cross build run under the emulator's words, if given.
+# programs, their gzip'd manual pages and the two documents, and the library (header, shared
+# library and its links, static library, pkg-config file, CMake package, manual page), each
+# with its content and mode, and that the installed programs work. Then uninstalls them
+# again from the install manifest (cmake/uninstall.cmake) and checks that nothing is left.
+# Usage: install_check.sh CMAKE BUILD_DIR SOURCE_DIR SCRATCH_FOLDER config=CONFIG [EMULATOR...]
+# CONFIG is the build's configuration in lower case (release, debug, ...; empty for none),
+# which names a file of the CMake package. The programs of a cross build run under the
+# emulator's words, if given.
 set -eu
 cmake=$1
 build=$2
 source=$3
 scratch=$4
-shift 4
+config=${5#config=}
+config=${config:-noconfig}
+shift 5
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -30,21 +35,50 @@ fi
 "$cmake" --install "$build" --prefix "$prefix" > "$scratch/install.log" ||
   { cat "$scratch/install.log"; fail "cmake --install"; }
 
-# The exact list of what was installed, directories aside: no libraries, headers, tests.
-expected='bin/pack
+# Where the libraries go, as configured: lib, or lib/<multiarch> (cmake/install.cmake); and
+# the version, which names the shared library (libpacktext.so.1.0.0) and its SONAME.
+cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+libdir=$(cached CMAKE_INSTALL_LIBDIR)
+version=$(cached CMAKE_PROJECT_VERSION)
+major=${version%%.*}
+case $libdir in
+  lib | lib/*-*) ;;
+  *) fail "CMAKE_INSTALL_LIBDIR is '$libdir' in $build/CMakeCache.txt: neither lib nor lib/<multiarch>" ;;
+esac
+
+# The exact list of what was installed, directories aside: no core libraries, no tests.
+expected="bin/pack
 bin/unpack
+include/packtext.h
+$libdir/cmake/packtext/packtextConfig.cmake
+$libdir/cmake/packtext/packtextConfigVersion.cmake
+$libdir/cmake/packtext/packtextTargets-$config.cmake
+$libdir/cmake/packtext/packtextTargets.cmake
+$libdir/libpacktext.a
+$libdir/libpacktext.so
+$libdir/libpacktext.so.$major
+$libdir/libpacktext.so.$version
+$libdir/pkgconfig/packtext.pc
 share/doc/pack-unpack/LICENSE
 share/doc/pack-unpack/README.md
 share/man/man1/pack.1.gz
-share/man/man1/unpack.1.gz'
+share/man/man1/unpack.1.gz
+share/man/man3/packtext.3.gz"
 (cd "$prefix" && find . ! -type d) | sed 's|^\./||' | LC_ALL=C sort > "$scratch/installed.txt"
-printf '%s\n' "$expected" > "$scratch/expected.txt"
+printf '%s\n' "$expected" | LC_ALL=C sort > "$scratch/expected.txt"
 diff -u "$scratch/expected.txt" "$scratch/installed.txt" >&2 ||
   fail "installed files (+) differ from the expected list (-)"
-# Nor any directory that holds none of them (an empty include/ or lib/, say).
+# Nor any directory that holds none of them.
 dirs=$(cd "$prefix" && find . -mindepth 1 -type d | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ')
-[ "$dirs" = "bin share share/doc share/doc/pack-unpack share/man share/man/man1 " ] ||
-  fail "unexpected directories: $dirs"
+expected_dirs=$(printf '%s\n' "$expected" | while read -r file; do
+  folder=${file%/*}
+  while [ "$folder" != "$file" ] && [ -n "$folder" ]; do
+    echo "$folder"
+    file=$folder
+    folder=${folder%/*}
+  done
+done | LC_ALL=C sort -u | tr '\n' ' ')
+[ "$dirs" = "$expected_dirs" ] || fail "directories: $dirs; expected: $expected_dirs"
 
 mode() { stat -c %a "$1"; }
 for program in pack unpack; do
@@ -60,12 +94,38 @@ done
 
 # Manual pages: gzip -9 -n copies of the sources. The first 9 header bytes are the gzip
 # magic, deflate, no flags (so no file name), a zero time stamp, and 02, best compression.
-for page in pack.1 unpack.1; do
-  file=$prefix/share/man/man1/$page.gz
+for page in pack.1 unpack.1 packtext.3; do
+  file=$prefix/share/man/man${page##*.}/$page.gz
   gzip -dc "$file" | cmp -s - "$source/man/$page" || fail "$page.gz is not man/$page compressed"
   header=$(od -An -tx1 -N9 "$file" | tr -d ' \n')
   [ "$header" = 1f8b08000000000002 ] || fail "$page.gz header $header: not gzip -9 -n"
   [ "$(mode "$file")" = 644 ] || fail "$page.gz has mode $(mode "$file")"
+done
+
+# The library. The header is the source's; the shared library is a file of mode 644 (Debian
+# wants no program bits on a library) named by its SONAME link, and the link without a
+# version, for the linker, names that; the static library is an archive.
+lib=$prefix/$libdir
+cmp -s "$prefix/include/packtext.h" "$source/lib/packtext.h" || fail "include/packtext.h differs from lib/packtext.h"
+[ "$(mode "$prefix/include/packtext.h")" = 644 ] || fail "packtext.h has mode $(mode "$prefix/include/packtext.h")"
+shared=libpacktext.so.$version
+if [ ! -f "$lib/$shared" ] || [ -L "$lib/$shared" ]; then fail "$libdir/$shared is not a file"; fi
+[ "$(mode "$lib/$shared")" = 644 ] || fail "$shared has mode $(mode "$lib/$shared")"
+[ "$(readlink "$lib/libpacktext.so.$major")" = "$shared" ] ||
+  fail "libpacktext.so.$major links to '$(readlink "$lib/libpacktext.so.$major")'"
+[ "$(readlink "$lib/libpacktext.so")" = "libpacktext.so.$major" ] ||
+  fail "libpacktext.so links to '$(readlink "$lib/libpacktext.so")'"
+[ "$(head -c 8 "$lib/libpacktext.a")" = '!<arch>' ] || fail "libpacktext.a is not an archive"
+[ "$(mode "$lib/libpacktext.a")" = 644 ] || fail "libpacktext.a has mode $(mode "$lib/libpacktext.a")"
+if command -v readelf > /dev/null; then
+  soname=$(readelf -dW "$lib/$shared" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+  [ "$soname" = "libpacktext.so.$major" ] || fail "the shared library's SONAME is '$soname'"
+fi
+# The pkg-config file, written at install time, names the prefix of the install.
+grep -qx "prefix=$prefix" "$lib/pkgconfig/packtext.pc" ||
+  { cat "$lib/pkgconfig/packtext.pc" >&2; fail "packtext.pc does not name the prefix $prefix"; }
+for file in "$lib/pkgconfig/packtext.pc" "$lib"/cmake/packtext/*.cmake; do
+  [ "$(mode "$file")" = 644 ] || fail "$file has mode $(mode "$file")"
 done
 
 # The installed programs, run in a folder of their own: "the cat" packs to FC A6 61 74,
@@ -80,29 +140,35 @@ cmp -s w.w expected.w || fail "installed pack wrote $(od -An -tx1 w.w)"
 "$@" "$prefix/bin/unpack" || fail "installed unpack exited with $?"
 cmp -s e.e q.q || fail "installed unpack wrote $(od -An -tx1 e.e)"
 
-# The installed programs carry no .comment section (the compilers' version strings).
+# The installed programs and libraries carry no .comment section (the compilers' version
+# strings); readelf reads each member of the static library.
 if command -v readelf > /dev/null; then
-  for program in pack unpack; do
-    if readelf -SW "$prefix/bin/$program" | grep -qF ' .comment '; then
-      fail "bin/$program still has a .comment section"
+  for binary in bin/pack bin/unpack "$libdir/$shared" "$libdir/libpacktext.a"; do
+    if readelf -SW "$prefix/$binary" | grep -qF ' .comment '; then
+      fail "$binary still has a .comment section"
     fi
   done
 fi
 
 # Uninstall: every file listed goes, and the package's documentation folder with them.
 cd "$scratch"
-"$cmake" -DMANIFEST="$manifest" -DPACKAGE=pack-unpack -P "$source/cmake/uninstall.cmake" \
+"$cmake" -DMANIFEST="$manifest" "-DPACKAGE=pack-unpack;packtext" -P "$source/cmake/uninstall.cmake" \
   > uninstall.log 2>&1 || { cat uninstall.log; fail "uninstall"; }
 grep -q "Removed $prefix/bin/pack\$" uninstall.log || { cat uninstall.log; fail "uninstall did not name bin/pack"; }
 left=$(cd "$prefix" && find . ! -type d)
 [ -z "$left" ] || fail "left after uninstall: $left"
-[ ! -e "$prefix/share/doc/pack-unpack" ] || fail "share/doc/pack-unpack left after uninstall"
+for folder in share/doc/pack-unpack "$libdir/cmake/packtext"; do
+  [ ! -e "$prefix/$folder" ] || fail "$folder left after uninstall"
+done
 # The same through DESTDIR, which the install puts before every path and the manifest
 # leaves out.
 stage=$scratch/stage
 DESTDIR=$stage "$cmake" --install "$build" --prefix /opt/pack-unpack > stage_install.log ||
   { cat stage_install.log; fail "cmake --install with DESTDIR"; }
 [ -x "$stage/opt/pack-unpack/bin/pack" ] || fail "no bin/pack under DESTDIR"
+# The pkg-config file names the prefix the files will be used from, without DESTDIR.
+grep -qx "prefix=/opt/pack-unpack" "$stage/opt/pack-unpack/$libdir/pkgconfig/packtext.pc" ||
+  fail "packtext.pc under DESTDIR does not name the prefix /opt/pack-unpack"
 DESTDIR=$stage "$cmake" -DMANIFEST="$manifest" -P "$source/cmake/uninstall.cmake" \
   > stage_uninstall.log 2>&1 || { cat stage_uninstall.log; fail "uninstall with DESTDIR"; }
 left=$(find "$stage" ! -type d)
@@ -114,4 +180,4 @@ if "$cmake" -DMANIFEST="$scratch/none.txt" -P "$source/cmake/uninstall.cmake" > 
   fail "uninstall without a manifest"
 fi
 
-echo "install tree: the 6 files, as expected; installed pack and unpack work; uninstalled"
+echo "install tree: the $(wc -l < "$scratch/expected.txt") files, as expected; installed pack and unpack work; uninstalled"

@@ -5,7 +5,7 @@
 # missing font is reported by the first only). manpage_check_<fault>: the same check on a
 # page with a known fault must report it, so a check that has gone blind shows.
 # install_tree: cmake --install into a scratch prefix gives exactly the files meant for it,
-# and the installed programs work.
+# and the installed programs and library work.
 
 find_program(PACK_GROFF groff)
 set(manpage_check ${CMAKE_CURRENT_SOURCE_DIR}/manpage_check.cmake)
@@ -44,7 +44,9 @@ foreach(fault IN LISTS manpage_faults)
       "-DEXPECT=${warning}" -P ${manpage_check})
 endforeach()
 
+# It is told the build's configuration, which names one of the CMake package's files.
 add_test(NAME install_tree
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/install_check.sh ${CMAKE_COMMAND}
     ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR}/install_tree
+    "config=$<LOWER_CASE:$<CONFIG>>"
     ${CMAKE_CROSSCOMPILING_EMULATOR})
