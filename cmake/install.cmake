@@ -1,4 +1,4 @@
-# What `cmake --install` puts in place, and the Debian package made from it by CPack.
+# What `cmake --install` puts in place, and the Debian packages made from it by CPack.
 #
 # Installed, and nothing else: the two programs, their manual pages (compressed with
 # gzip -9 -n, as Debian asks), README.md and LICENSE; and the library libpacktext: its
@@ -6,16 +6,23 @@
 # package and the manual page packtext(3). The core libraries stay internal.
 #
 #   cmake --install build --prefix DIR      bin/, include/, LIBDIR/, share/man/, share/doc/
-#   cmake --workflow --preset package       build/gcc/pack-unpack_<version>_<arch>.deb
+#   cmake --workflow --preset package       build/gcc/pack-unpack_<version>_<arch>.deb,
+#                                           libpacktext1_... and libpacktext-dev_...
 #   cmake --build build --target uninstall  removes what the last cmake --install put in place
 #
 # LIBDIR is CMAKE_INSTALL_LIBDIR: lib/<multiarch> (lib/x86_64-linux-gnu, say) where the
 # compiler names a library architecture, as on Debian, and lib elsewhere.
 #
-# The package holds the programs' files under /usr, except that the license is there as
-# /usr/share/doc/pack-unpack/copyright, where Debian keeps it, and it adds the Debian
-# changelog (cmake/debian/changelog, as changelog.gz beside it) and the lintian overrides
-# (cmake/debian/lintian-overrides, as /usr/share/lintian/overrides/pack-unpack).
+# Three packages, each holding the same files under /usr as the install:
+#   pack-unpack      the programs, their manual pages, README.md (components programs, docs)
+#   libpacktext1     the shared library libpacktext.so.1 and .so.1.0.0 (library)
+#   libpacktext-dev  the header, the link libpacktext.so, libpacktext.a, packtext.pc, the
+#                    CMake package and packtext.3.gz (development)
+# Each has the license as /usr/share/doc/<package>/copyright, where Debian keeps it, and the
+# Debian changelog (cmake/debian/changelog, as changelog.gz beside it); pack-unpack and
+# libpacktext1 have lintian overrides (cmake/debian/*lintian-overrides), and libpacktext1
+# the control files of a shared library (cmake/debian/libpacktext1/: shlibs, symbols,
+# triggers).
 #
 # A Windows build installs and packs its own way instead (windows_zip.cmake).
 
@@ -85,7 +92,8 @@ add_custom_target(debian_changelog ALL DEPENDS ${pack_compressed_changelog})
 # Components: "programs" and "docs" go everywhere; "license" is LICENSE as it is, for a
 # plain install; "copyright" is the same text where Debian wants it, and "debian" the
 # changelog and lintian overrides, for the package only. The library's: "library" (the
-# shared library and its SONAME link) and "development" (the rest) go everywhere too.
+# shared library and its SONAME link) and "development" (the rest) go everywhere too;
+# "library_debian" and "development_debian" are the Debian files of their packages.
 install(TARGETS pack unpack
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   COMPONENT programs)
@@ -189,6 +197,27 @@ install(CODE "
     FILES [[${PROJECT_BINARY_DIR}/pkgconfig/packtext.pc]])"
   COMPONENT development)
 
+# The library packages' own copyright and changelog, and libpacktext1's lintian overrides.
+foreach(package_component libpacktext1:library_debian libpacktext-dev:development_debian)
+  string(REPLACE ":" ";" package_component "${package_component}")
+  list(GET package_component 0 package)
+  list(GET package_component 1 component)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package}
+    RENAME copyright
+    COMPONENT ${component}
+    EXCLUDE_FROM_ALL)
+  install(FILES ${pack_compressed_changelog}
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package}
+    COMPONENT ${component}
+    EXCLUDE_FROM_ALL)
+endforeach()
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/libpacktext1.lintian-overrides
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+  RENAME libpacktext1
+  COMPONENT library_debian
+  EXCLUDE_FROM_ALL)
+
 # Uninstall, for the cmake --install route: removes the files of the last install made from
 # this build folder, as its install_manifest.txt lists them (cmake/uninstall.cmake), and the
 # project's own folders once empty: share/doc/pack-unpack and LIBDIR/cmake/packtext.
@@ -199,7 +228,7 @@ add_custom_target(uninstall
   COMMENT "Removing the files listed in install_manifest.txt"
   VERBATIM)
 
-# The Debian package. Variables go to CPack's configuration as they are, quotes included.
+# The Debian packages. Variables go to CPack's configuration as they are, quotes included.
 set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -209,43 +238,105 @@ set(PACK_DEB_MAINTAINER
   CACHE STRING "Maintainer of the Debian package: Name <address>")
 set(CPACK_PACKAGE_CONTACT ${PACK_DEB_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${PACK_DEB_MAINTAINER})
-# The first line of the package's description; Debian wants it short, without a full stop.
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${PROJECT_DESCRIPTION})
-# The long description: paragraphs separated by an empty line.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The install runs with the prefix /usr under a staging DESTDIR, so that what is written at
+# install time (the pkg-config file) names /usr.
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX ${CPACK_PACKAGING_INSTALL_PREFIX})
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+# One package for each group of components: "tools" (pack-unpack), "runtime" (libpacktext1)
+# and "devel" (libpacktext-dev). The plain LICENSE is in none of them.
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ONE_PER_GROUP)
+set(CPACK_COMPONENTS_ALL
+  programs docs copyright debian library library_debian development development_debian)
+foreach(component programs docs copyright debian)
+  string(TOUPPER ${component} component)
+  set(CPACK_COMPONENT_${component}_GROUP tools)
+endforeach()
+set(CPACK_COMPONENT_LIBRARY_GROUP runtime)
+set(CPACK_COMPONENT_LIBRARY_DEBIAN_GROUP runtime)
+set(CPACK_COMPONENT_DEVELOPMENT_GROUP devel)
+set(CPACK_COMPONENT_DEVELOPMENT_DEBIAN_GROUP devel)
+
+# Each description: its first line is the synopsis, short and without a full stop; then
+# paragraphs separated by an empty line.
+set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_TOOLS_DESCRIPTION "${PROJECT_DESCRIPTION}
 Two small console programs for English technical prose: manuals, notes and
 documentation about programming. pack replaces frequent letter groups, such
-as " of the ", "pointer" or "compress", by two-byte codes from a fixed
+as \" of the \", \"pointer\" or \"compress\", by two-byte codes from a fixed
 dictionary of 600 phrases; unpack puts them back. A packed file is itself a
 line-by-line text file.
 
 Both programs take no arguments and work on fixed file names in the current
 directory: pack reads q.q and writes w.w, unpack reads w.w and writes e.e.
-Text files are DOS text files, with CR LF line ends.]=])
+Text files are DOS text files, with CR LF line ends.")
 # The manual pages send users of Unix text files to dos2unix and unix2dos.
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS dos2unix)
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_TOOLS_PACKAGE_SUGGESTS dos2unix)
 
-# One package from the components listed here: everything but the plain LICENSE.
-set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
-set(CPACK_COMPONENTS_ALL programs docs copyright debian)
+set(pack_library_description "\
+libpacktext packs and unpacks English technical prose with the fixed
+dictionary of 600 phrases of the programs pack and unpack, byte for byte as
+they do: whole texts in memory, single lines, and streams of any size in
+constant memory. Its packed form is the programs' w.w, so a text packed by
+either unpacks with the other. It is a C library, with nothing global, and
+needs nothing but the C library.")
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME libpacktext1)
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_SOURCE ${PROJECT_NAME})
+set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "library to pack English prose with a fixed phrase dictionary
+${pack_library_description}
+
+This package holds the shared library.")
+# Its control files: shlibs and symbols tell dpkg-shlibdeps what a program that links it
+# depends on, and the trigger runs ldconfig once dpkg is done. CPack would call ldconfig from
+# maintainer scripts instead, which Debian no longer wants, if it looked for shared
+# libraries in this package itself: its dependency on the C library is found by
+# cmake/debian/library_depends.cmake, when cpack runs.
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS OFF)
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA
+  ${PROJECT_SOURCE_DIR}/cmake/debian/libpacktext1/shlibs
+  ${PROJECT_SOURCE_DIR}/cmake/debian/libpacktext1/symbols
+  ${PROJECT_SOURCE_DIR}/cmake/debian/libpacktext1/triggers)
+file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/debian/shared_library.txt
+  CONTENT "$<TARGET_FILE:packtext>")
+set(CPACK_PACK_SHARED_LIBRARY_NAME_FILE ${PROJECT_BINARY_DIR}/debian/shared_library.txt)
+set(CPACK_PACK_BINARY_DIR ${PROJECT_BINARY_DIR})
+
+set(CPACK_DEBIAN_DEVEL_PACKAGE_NAME libpacktext-dev)
+set(CPACK_DEBIAN_DEVEL_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_DEVEL_PACKAGE_SOURCE ${PROJECT_NAME})
+set(CPACK_DEBIAN_DEVEL_PACKAGE_SHLIBDEPS OFF)
+set(CPACK_DEBIAN_DEVEL_PACKAGE_DEPENDS "libpacktext1 (= ${PROJECT_VERSION})")
+set(CPACK_DEBIAN_DEVEL_DESCRIPTION "library to pack English prose - development files
+${pack_library_description}
+
+This package holds what programs that use it are built with: the header
+packtext.h, the static library, the pkg-config file packtext.pc, the CMake
+package packtext and the manual page packtext(3).")
 
 # Reproducible by default: unless SOURCE_DATE_EPOCH is set, cpack takes the time of the
-# last commit for the files' times in the package (cmake/source_date_epoch.cmake).
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/source_date_epoch.cmake)
+# last commit for the files' times in the package (cmake/source_date_epoch.cmake). The
+# same file, run by cpack, takes each package's summary from its description
+# and finds the dependencies of libpacktext1 (cmake/debian/library_depends.cmake).
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_project.cmake)
 set(CPACK_PACK_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 find_program(PACK_GIT git)
 set(CPACK_PACK_GIT ${PACK_GIT})
 
 # Dependencies: computed by dpkg-shlibdeps (Debian: dpkg-dev) from the programs' shared
-# libraries. Without it, name the C and C++ runtime at the versions this machine has.
+# libraries. Without it, name the C and C++ runtime at the versions this machine has, and
+# the C library alone for libpacktext1.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 find_program(PACK_DPKG_SHLIBDEPS dpkg-shlibdeps)
+set(CPACK_PACK_DPKG_SHLIBDEPS ${PACK_DPKG_SHLIBDEPS})
 find_program(PACK_DPKG_QUERY dpkg-query)
 if(NOT PACK_DPKG_SHLIBDEPS AND PACK_DPKG_QUERY)
   set(pack_depends)
@@ -263,8 +354,10 @@ if(NOT PACK_DPKG_SHLIBDEPS AND PACK_DPKG_QUERY)
     endif()
   endforeach()
   list(JOIN pack_depends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+  list(GET pack_depends 0 CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS)
   message(STATUS "dpkg-shlibdeps not found (Debian: dpkg-dev); "
-    "the package depends on: ${CPACK_DEBIAN_PACKAGE_DEPENDS}")
+    "pack-unpack depends on: ${CPACK_DEBIAN_PACKAGE_DEPENDS}; "
+    "libpacktext1 on: ${CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS}")
 endif()
 
 # A source package, if ever made, leaves out builds and the repository.

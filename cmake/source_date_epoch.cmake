@@ -1,4 +1,4 @@
-# Read by cpack before it makes a package (CPACK_PROJECT_CONFIG_FILE): unless the
+# Read by cpack before it makes a package (through cpack_project.cmake): unless the
 # environment sets SOURCE_DATE_EPOCH, it is set to the time of the source tree's last
 # commit, and cpack gives the files in the package that time. Two packages made from the
 # same commit are then the same bytes, as https://reproducible-builds.org/ asks.
