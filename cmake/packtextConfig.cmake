@@ -10,4 +10,3 @@
 # a request of 1 or 1.y with y no newer than x (SameMajorVersion).
 
 include("${CMAKE_CURRENT_LIST_DIR}/packtextTargets.cmake")
-
