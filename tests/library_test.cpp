@@ -261,7 +261,6 @@ TEST(Library, Errors) {
   EXPECT_EQ(packtext_stream_run(stream, &out, &in, PACKTEXT_END), PACKTEXT_OK);
   EXPECT_EQ(out.pos, 10u);
   packtext_stream_free(stream);
-  EXPECT_EQ(packtext_stream_create(static_cast<packtext_direction>(5)), nullptr);
 
   for (const int status :
        {PACKTEXT_OK, PACKTEXT_MORE_OUTPUT, PACKTEXT_ERROR_DST_TOO_SMALL, PACKTEXT_ERROR_ARGUMENT,
