@@ -86,40 +86,9 @@ struct TextCounts {
   LineNotes notes;
 };
 
-// Lines found many at a time: the CRs and the bytes above 127 of a chunk of buffered text,
-// marked with vector compares as sets of positions, and the lines that the CRs end, walked
-// one after another as split_line would find them.
-
-// The most bytes one TextMarks covers.
-inline constexpr int kMarkedBytes = 8448;
-
-struct TextMarks {
-  static constexpr int kWords = kMarkedBytes / 64;
-  std::array<std::uint64_t, kWords> cr;    // position p as bit p % 64 of word p / 64
-  std::array<std::uint64_t, kWords> high;  // bytes above 127
-  int words;
-  bool any_high;
-};
-
-// Marks the first n bytes of a text (at most kMarkedBytes, readable 64 bytes past n).
-void mark_text(const std::uint8_t* bytes, int n, TextMarks& marks);
-
-// Whether positions [from, to) of the marked bytes hold a byte above 127 at a position p for
-// which is(p) holds; is is asked of each such byte in turn, from the left.
-template <typename Is>
-bool marked_high_where(const TextMarks& marks, int from, int to, Is is) {
-  for (int p = from; p < to; p = (p / 64 + 1) * 64) {
-    std::uint64_t bits = marks.high[static_cast<std::size_t>(p / 64)] >> (p % 64);
-    if (to - p < 64) bits &= (std::uint64_t{1} << (to - p)) - 1;
-    for (; bits != 0; bits &= bits - 1) {
-      if (is(p + std::countr_zero(bits))) return true;
-    }
-  }
-  return false;
-}
-
-// Whether positions [from, to) of the marked bytes hold a byte above 127.
-bool marked_high(const TextMarks& marks, int from, int to);
+// Lines found many at a time: the CRs of a chunk of buffered text, marked as sets of positions
+// (lineio/text_marker.h), and the lines that they end, walked one after another as split_line
+// would find them.
 
 // A walk over the lines of a marked text, from its start.
 struct LineWalk {
@@ -128,7 +97,7 @@ struct LineWalk {
   std::uint64_t crs = 0;  // the CRs of that word not yet passed
 };
 
-// The walk takes any marks that hold the CRs as TextMarks does, in cr and words.
+// The walk takes any marks that hold the CRs as the text marker leaves them, in cr and words.
 template <typename Marks>
 inline void start_walk(const Marks& marks, LineWalk& walk) {
   walk = {0, 0, marks.words > 0 ? marks.cr[0] : 0};

@@ -1,5 +1,7 @@
 #include "lineio/line_text.h"
 
+#include "lineio/text_marker.h"
+
 #include <algorithm>
 #include <random>
 #include <string>
@@ -15,13 +17,16 @@ namespace {
 using testing_support::hex;
 using testing_support::repeat;
 
+// As many bytes as the packer's marks hold.
+constexpr int kMarkedBytes = 8192 + 255 + 1;
+
 // The lines of a text that the walk finds, against those split_line finds one after another
 // at the same places; both stop at the same line.
 void expect_walk_as_split(const std::string& text, int capacity, int marked) {
   std::vector<std::uint8_t> bytes(text.size() + kSpareBytes + 64, 0xFF);
   std::copy(text.begin(), text.end(), bytes.begin());
   const int size = static_cast<int>(text.size());
-  TextMarks marks;
+  TextMarks<kMarkedBytes> marks;
   mark_text(bytes.data(), std::min(size, marked), marks);
   LineWalk walk;
   start_walk(marks, walk);
@@ -41,7 +46,7 @@ void expect_walk_as_split(const std::string& text, int capacity, int marked) {
     ASSERT_EQ(walked, length);
     const std::string line =
         text.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(length));
-    EXPECT_EQ(marked_high(marks, start, start + length),
+    EXPECT_EQ(marked_high_where(marks, start, start + length, [](int /*p*/) { return true; }),
               std::any_of(line.begin(), line.end(),
                           [](char c) { return static_cast<std::uint8_t>(c) > 127; }))
         << hex(line);

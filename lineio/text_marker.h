@@ -12,6 +12,8 @@
 #ifndef LINEIO_TEXT_MARKER_H_
 #define LINEIO_TEXT_MARKER_H_
 
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -70,9 +72,9 @@ template <typename Class, typename Marks>
 inline constexpr int kMarkReach = 63;
 static_assert(kMarkReach <= kSpareBytes);
 
-// Marks the first n bytes of a text (at most kMarkedBytes, readable kMarkReach bytes past n): the
-// CRs in marks.cr and the bytes of the class in of_class; returns the bits of the class or-ed
-// together, which are 0 when the text has none.
+// Marks the first n bytes of a text (at most what the marks hold, readable kMarkReach bytes
+// past n): the CRs in marks.cr and the bytes of the class in of_class; returns the bits of the
+// class or-ed together, which are 0 when the text has none.
 template <typename Class, typename Marks>
 std::uint64_t mark_text_of(const std::uint8_t* bytes, int n, Marks& marks,
                            std::uint64_t* of_class) {
@@ -113,6 +115,35 @@ std::uint64_t mark_text_of(const std::uint8_t* bytes, int n, Marks& marks,
     any |= marked;
   }
   return any;
+}
+
+// The packer's marks: the CRs and the bytes above 127 of up to kBytes bytes of text.
+template <int kBytes>
+struct TextMarks {
+  static constexpr int kWords = (kBytes + 63) / 64;
+  std::array<std::uint64_t, kWords> cr;    // position p as bit p % 64 of word p / 64
+  std::array<std::uint64_t, kWords> high;  // bytes above 127
+  int words;
+  bool any_high;
+};
+
+template <int kBytes>
+void mark_text(const std::uint8_t* bytes, int n, TextMarks<kBytes>& marks) {
+  marks.any_high = mark_text_of<HighBytes>(bytes, n, marks, marks.high.data()) != 0;
+}
+
+// Whether positions [from, to) of the marked bytes hold a byte above 127 at a position p for
+// which is(p) holds; is is asked of each such byte in turn, from the left.
+template <typename Marks, typename Is>
+bool marked_high_where(const Marks& marks, int from, int to, Is is) {
+  for (int p = from; p < to; p = (p / 64 + 1) * 64) {
+    std::uint64_t bits = marks.high[static_cast<std::size_t>(p / 64)] >> (p % 64);
+    if (to - p < 64) bits &= (std::uint64_t{1} << (to - p)) - 1;
+    for (; bits != 0; bits &= bits - 1) {
+      if (is(p + std::countr_zero(bits))) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace packtext::lineio

@@ -20,7 +20,7 @@ namespace {
 // Whether positions [from, to) of the marked text hold a code byte. Only the marked bytes
 // above 127 are looked at, where code bytes lie; UTF-8 text has many of those, but never 249
 // to 254.
-bool has_code_byte(const std::uint8_t* bytes, int from, int to, const lineio::TextMarks& marks) {
+bool has_code_byte(const std::uint8_t* bytes, int from, int to, const ChunkMarks& marks) {
   return marks.any_high && lineio::marked_high_where(marks, from, to, [bytes](int p) {
            return dictionary::is_code_byte(bytes[p]);
          });
@@ -31,8 +31,8 @@ bool has_code_byte(const std::uint8_t* bytes, int from, int to, const lineio::Te
 // of a chunk's span, below which find_lines' own test of the room could stop before some
 // line. Such a chunk is written as it is, so its lines are only counted, as many as there
 // are, and told if they are too long to come back whole.
-int find_plain_lines(const std::uint8_t* bytes, int rest, int room_size,
-                     const lineio::TextMarks& marks, Chunk& chunk) {
+int find_plain_lines(const std::uint8_t* bytes, int rest, int room_size, const ChunkMarks& marks,
+                     Chunk& chunk) {
   if (room_size < kChunkSpan) return 0;
   int next = 0;
   int count = 0;
@@ -63,10 +63,9 @@ int find_plain_lines(const std::uint8_t* bytes, int rest, int room_size,
 }  // namespace
 
 int find_lines(const std::uint8_t* bytes, int rest, int room_size, Chunk& chunk) {
-  // A line that starts in the first kChunkBytes ends within the capacity, or is not taken.
-  static_assert(kChunkBytes + kLineCapacity + 1 <= lineio::kMarkedBytes);
   chunk.told = {};
-  lineio::TextMarks marks;
+  // A line that starts in the first kChunkBytes ends within the capacity, or is not taken.
+  ChunkMarks marks;
   lineio::mark_text(bytes, std::min(rest, kChunkBytes + kLineCapacity + 1), marks);
   if (const int span = find_plain_lines(bytes, rest, room_size, marks, chunk); span != 0) {
     return span;

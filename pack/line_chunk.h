@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "lineio/line_notes.h"
+#include "lineio/text_marker.h"
 #include "pack/pack_line.h"
 #include "pack/phrase_automaton.h"
 
@@ -23,6 +24,9 @@ inline constexpr int kChunkLines = 512;
 // A bound on the bytes a chunk's lines and line ends take: a line that starts just before
 // kChunkBytes, of the longest length, and a CR LF.
 inline constexpr int kChunkSpan = kChunkBytes + kLineCapacity + 2;
+
+// The marks of a chunk: its bytes and those of the longest line that starts in it, to its CR.
+using ChunkMarks = lineio::TextMarks<kChunkBytes + kLineCapacity + 1>;
 
 struct ChunkLine {
   int start;  // in the chunk

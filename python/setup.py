@@ -15,7 +15,6 @@ ROOT = Path(__file__).resolve().parent.parent
 LIBRARY_SOURCES = [
     "lib/packtext.cpp",
     "lineio/bounded_line.cpp",
-    "lineio/line_text.cpp",
     "pack/byte_classes.cpp",
     "pack/line_chunk.cpp",
     "pack/pack_line_fast.cpp",

@@ -30,8 +30,9 @@ namespace {
 // A chunk ends with the line that starts before this many bytes.
 inline constexpr int kChunkBytes = 2048;
 
+// The marks of a chunk: its bytes and those of the longest line that starts in it, to its CR.
 struct CodeMarks {
-  static constexpr int kWords = lineio::kMarkedBytes / 64;
+  static constexpr int kWords = (kChunkBytes + kLineCapacity + 1 + 63) / 64;
   std::array<std::uint64_t, kWords> cr;    // position p as bit p % 64 of word p / 64
   std::array<std::uint64_t, kWords> code;  // code bytes, 249 to 254
   int words;
@@ -54,7 +55,7 @@ struct CodeBytes {
 #endif
 };
 
-// Marks the first n bytes (at most kMarkedBytes, readable 64 bytes past n).
+// Marks the first n bytes (at most the marks' bytes, readable lineio::kMarkReach bytes past n).
 void mark_codes(const std::uint8_t* bytes, int n, CodeMarks& marks) {
   lineio::mark_text_of<CodeBytes>(bytes, n, marks, marks.code.data());
 }
@@ -156,8 +157,7 @@ lineio::TextCounts unpack_text(const std::uint8_t* text, int size, std::uint8_t*
                                int room_size) {
   lineio::TextCounts counts;
   CodeMarks marks;
-  // A line that starts in a stretch ends within the capacity, or is not taken.
-  static_assert(kChunkBytes + kLineCapacity + 1 <= lineio::kMarkedBytes);
+  // A line that starts in a chunk ends within the capacity, or is not taken.
   do {
     const int rest = size - counts.taken;
     mark_codes(text + counts.taken, std::min(rest, kChunkBytes + kLineCapacity + 1), marks);
