@@ -47,6 +47,17 @@ inline void copy_run(std::uint8_t* to, const std::uint8_t* from, int n) {
   } while (k < n);
 }
 
+// The wide copy: what copy_run does, with a first copy of kWideCopy bytes, which takes most
+// runs between items of a packed line without a loop. It reads and writes up to kWideCopy
+// bytes past the n, more than the over-read margin: a caller says why it may.
+inline constexpr int kWideCopy = 2 * kOverReadMargin;
+
+inline void copy_run_wide(std::uint8_t* to, const std::uint8_t* from, int n) {
+  std::memcpy(to, from, kWideCopy);
+  for (int k = kWideCopy; k < n; k += kOverReadMargin)
+    std::memcpy(to + k, from + k, kOverReadMargin);
+}
+
 // The first line of size bytes of text, where the text holds the line, its CR and the byte
 // after the CR (which tells whether an LF belongs to the line end), and the line is shorter
 // than the capacity: gives the line's length and where the next line starts. The text is

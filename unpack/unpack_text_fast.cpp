@@ -1,7 +1,7 @@
 // The fast unpacker over whole lines of a text. A chunk of about 2 KiB is marked at once
 // with vector compares: its CRs, which end its lines, and its code bytes, which start its
 // items. The chunk is then restored by walking both marks as one stream: the bytes between
-// them are copied 32 at once and then half as many at a time, a pair is one fixed-size copy of its
+// them are copied wide (lineio::copy_run_wide), a pair is one fixed-size copy of its
 // padded phrase, and a CR ends a line. Nothing waits on a search for the next item or line
 // end, since the marks already hold them.
 //
@@ -60,17 +60,11 @@ void mark_codes(const std::uint8_t* bytes, int n, CodeMarks& marks) {
   lineio::mark_text_of<CodeBytes>(bytes, n, marks, marks.code.data());
 }
 
-// Most literal runs between items are shorter than 32 bytes, which two vector copies take
-// without a loop. A copy reads and writes up to 32 bytes past its run: within the spare bytes
-// past the text, and past the room, since a line's run ends within the capacity of where the
-// line starts, and a line starts only with room for a longest one.
-inline constexpr int kRunCopy = 32;
-static_assert(kLineCapacity + kRunCopy <= lineio::kSpareBytes);
-
-inline void copy_literal_run(std::uint8_t* to, const std::uint8_t* from, int n) {
-  std::memcpy(to, from, kRunCopy);
-  for (int k = kRunCopy; k < n; k += kRunCopy / 2) std::memcpy(to + k, from + k, kRunCopy / 2);
-}
+// The literal runs between items are copied wide (lineio::copy_run_wide), reading and writing
+// up to lineio::kWideCopy bytes past the run: within the spare bytes past the text, and past
+// the room, since a line's run ends within the capacity of where the line starts, and a line
+// starts only with room for a longest one.
+static_assert(kLineCapacity + lineio::kWideCopy <= lineio::kSpareBytes);
 
 // Restores the lines that start in the first kChunkBytes of the marked bytes, rest bytes
 // of text in all, into the room, each with a CR LF, for as long as the room keeps space for a
@@ -105,7 +99,7 @@ bool restore_chunk(const std::uint8_t* bytes, int rest, const CodeMarks& marks, 
           if (cut)
             lineio::note_line(counts.notes.cut, counts.notes.lines + 1, bytes + start, length);
         } else {
-          copy_literal_run(room + n, bytes + i, p - i);
+          lineio::copy_run_wide(room + n, bytes + i, p - i);
           n += p - i;
         }
         room[n] = lineio::kCarriageReturn;
@@ -124,7 +118,7 @@ bool restore_chunk(const std::uint8_t* bytes, int rest, const CodeMarks& marks, 
       if (six_passes) continue;
       // A line that reaches the capacity is not taken: stop before it writes past its room.
       if (p - start >= kLineCapacity) return false;
-      copy_literal_run(room + n, bytes + i, p - i);
+      lineio::copy_run_wide(room + n, bytes + i, p - i);
       n += p - i;
       const std::uint8_t b = bytes[p];
       const std::uint8_t next = bytes[p + 1];
