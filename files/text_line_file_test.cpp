@@ -18,12 +18,14 @@
 
 #include <gtest/gtest.h>
 
+#include "files/pipe_test_cases.h"
 #include "tests/test_support.h"
 
 namespace packtext::files {
 namespace {
 
 using testing_support::bytes_of;
+using testing_support::hex;
 using testing_support::read_file;
 using testing_support::repeat;
 using testing_support::write_file;
@@ -313,26 +315,33 @@ int pending_in_pipe(int handle) {
   return n;
 }
 
-// A read from a pipe takes what is there, as much as the buffer holds; a terminal is asked
-// for 128 bytes at a time.
+// A read from a pipe takes what is there, as much as the buffer holds: the pipe is empty after
+// the first; a terminal is asked for 128 bytes at a time.
 TEST_F(TextLineFileTest, ReadRequestsOnPipesAndTerminals) {
-  const std::string bytes = repeat('a', 200) + "\r\n" + repeat('b', 98) + "\r\n";
-  int ends[2];
-  ASSERT_EQ(pipe(ends), 0);
-  ASSERT_EQ(write(ends[1], bytes.data(), bytes.size()), 302);
-  ::close(ends[1]);
-  TextLineFile file;
-  open_read(file, ("/proc/self/fd/" + std::to_string(ends[0])).c_str());
-  EXPECT_FALSE(at_end(file));
-  EXPECT_EQ(pending_in_pipe(ends[0]), 0);
-  lineio::BoundedLine line{.capacity = 100};
-  read_line(file, line);  // stops after 100 bytes, skips to the line end
-  read_line(file, line);
-  EXPECT_EQ(bytes_of(line), repeat('b', 98));
-  close(file);
-  ::close(ends[0]);
-  EXPECT_EQ(pending_error, 0);
+  for (const PipeReadCase& c : kPipeReadCases) {
+    SCOPED_TRACE(hex(c.sent));
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    ASSERT_EQ(write(ends[1], c.sent.data(), c.sent.size()), static_cast<ssize_t>(c.sent.size()));
+    ::close(ends[1]);
+    TextLineFile file;
+    open_read(file, ("/proc/self/fd/" + std::to_string(ends[0])).c_str());
+    EXPECT_FALSE(at_end(file));
+    EXPECT_EQ(pending_in_pipe(ends[0]), 0);
+    std::vector<std::string> lines;
+    lineio::BoundedLine line{.capacity = static_cast<std::uint8_t>(c.capacity)};
+    while (!at_end(file)) {
+      read_line(file, line);
+      lines.push_back(bytes_of(line));
+    }
+    EXPECT_EQ(lines, c.lines);
+    close(file);
+    ::close(ends[0]);
+    EXPECT_EQ(pending_error, 0);
+  }
 
+  const std::string bytes = repeat('a', 200) + "\r\n" + repeat('b', 98) + "\r\n";
+  TextLineFile file;
   // A terminal in raw mode, so that its reads are not a line at a time.
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
   ASSERT_GE(master, 0);
@@ -408,21 +417,22 @@ TEST_F(TextLineFileTest, PipesHoldAWholeRequest) {
 // A pipe is written in bulk, like a regular file: whole blocks before a stop or a read that
 // may wait, the rest at the close.
 TEST_F(TextLineFileTest, WritesToAPipeGoOutInBulk) {
-  int ends[2];
-  ASSERT_EQ(pipe(ends), 0);
-  TextLineFile file;
-  create_write(file, ("/proc/self/fd/" + std::to_string(ends[1])).c_str());
-  write_line(file, lineio::line_of(repeat('a', 100)));
-  write_line(file, lineio::line_of(repeat('b', 100)));
-  write_line(file, lineio::line_of(repeat('c', 60)));
-  EXPECT_EQ(pending_in_pipe(ends[0]), 0);
-  write_whole_blocks();
-  EXPECT_EQ(pending_in_pipe(ends[0]), 256);
-  close(file);
-  EXPECT_EQ(pending_in_pipe(ends[0]), 266);
-  ::close(ends[0]);
-  ::close(ends[1]);
-  EXPECT_EQ(pending_error, 0);
+  for (const PipeWriteCase& c : kPipeWriteCases) {
+    SCOPED_TRACE(testing::Message() << c.lines.size() << " lines");
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    TextLineFile file;
+    create_write(file, ("/proc/self/fd/" + std::to_string(ends[1])).c_str());
+    for (const int length : c.lines) write_line(file, lineio::line_of(repeat('a', length)));
+    EXPECT_EQ(pending_in_pipe(ends[0]), 0);
+    write_whole_blocks();
+    EXPECT_EQ(pending_in_pipe(ends[0]), c.whole_blocks);
+    close(file);
+    EXPECT_EQ(pending_in_pipe(ends[0]), c.closed);
+    ::close(ends[0]);
+    ::close(ends[1]);
+    EXPECT_EQ(pending_error, 0);
+  }
 }
 
 // A regular file is written in bulk; before a stop, and before a read that may wait, it gets

@@ -7,9 +7,11 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "files/pipe_test_cases.h"
 #include "files/text_line_file.h"
 #include "tests/test_support.h"
 
@@ -66,45 +68,52 @@ class TextLineFileWin32Test : public ::testing::Test {
   testing_support::ScratchFolder folder_;
 };
 
+// The other end sends all of a case before the first read, which takes it all.
 TEST_F(TextLineFileWin32Test, AReadTakesWhatThePipeHolds) {
-  const NamedPipe pipe = make_pipe(true);
-  TextLineFile file;
-  open_read(file, pipe.name.c_str());
-  ASSERT_EQ(pending_error, 0);
-  EXPECT_TRUE(file.host.pipe);
-  expect_connected(pipe);
-  send(pipe, repeat('a', 200) + "\r\n" + repeat('b', 98));
-  const auto client =
-      reinterpret_cast<HANDLE>(file.host.handle);  // NOLINT(performance-no-int-to-ptr)
-  EXPECT_FALSE(at_end(file));
-  EXPECT_EQ(pending_in_pipe(client), 0);
-  lineio::BoundedLine line{.capacity = 100};
-  read_line(file, line);     // stops after 100 bytes, skips to the line end
-  CloseHandle(pipe.server);  // the end of the pipe, once its bytes are read
-  read_line(file, line);
-  EXPECT_EQ(bytes_of(line), repeat('b', 98));
-  EXPECT_TRUE(at_end(file));
-  close(file);
-  EXPECT_EQ(pending_error, 0);
+  for (const PipeReadCase& c : kPipeReadCases) {
+    SCOPED_TRACE(c.sent.substr(0, 20));
+    const NamedPipe pipe = make_pipe(true);
+    TextLineFile file;
+    open_read(file, pipe.name.c_str());
+    ASSERT_EQ(pending_error, 0);
+    EXPECT_TRUE(file.host.pipe);
+    expect_connected(pipe);
+    send(pipe, c.sent);
+    const auto client =
+        reinterpret_cast<HANDLE>(file.host.handle);  // NOLINT(performance-no-int-to-ptr)
+    EXPECT_FALSE(at_end(file));
+    EXPECT_EQ(pending_in_pipe(client), 0);
+    CloseHandle(pipe.server);  // the end of the pipe, once its bytes are read
+    std::vector<std::string> lines;
+    lineio::BoundedLine line{.capacity = static_cast<std::uint8_t>(c.capacity)};
+    while (!at_end(file)) {
+      read_line(file, line);
+      lines.push_back(bytes_of(line));
+    }
+    EXPECT_EQ(lines, c.lines);
+    close(file);
+    EXPECT_EQ(pending_error, 0);
+  }
 }
 
 TEST_F(TextLineFileWin32Test, WritesToAPipeGoOutInBulk) {
-  const NamedPipe pipe = make_pipe(false);
-  TextLineFile file;
-  create_write(file, pipe.name.c_str());
-  ASSERT_EQ(pending_error, 0);
-  EXPECT_TRUE(file.host.pipe);
-  expect_connected(pipe);
-  write_line(file, lineio::line_of(repeat('a', 100)));
-  write_line(file, lineio::line_of(repeat('b', 100)));
-  write_line(file, lineio::line_of(repeat('c', 60)));
-  EXPECT_EQ(pending_in_pipe(pipe.server), 0);
-  write_whole_blocks();
-  EXPECT_EQ(pending_in_pipe(pipe.server), 256);
-  close(file);
-  EXPECT_EQ(pending_in_pipe(pipe.server), 266);
-  CloseHandle(pipe.server);
-  EXPECT_EQ(pending_error, 0);
+  for (const PipeWriteCase& c : kPipeWriteCases) {
+    SCOPED_TRACE(testing::Message() << c.lines.size() << " lines");
+    const NamedPipe pipe = make_pipe(false);
+    TextLineFile file;
+    create_write(file, pipe.name.c_str());
+    ASSERT_EQ(pending_error, 0);
+    EXPECT_TRUE(file.host.pipe);
+    expect_connected(pipe);
+    for (const int length : c.lines) write_line(file, lineio::line_of(repeat('a', length)));
+    EXPECT_EQ(pending_in_pipe(pipe.server), 0);
+    write_whole_blocks();
+    EXPECT_EQ(pending_in_pipe(pipe.server), c.whole_blocks);
+    close(file);
+    EXPECT_EQ(pending_in_pipe(pipe.server), c.closed);
+    CloseHandle(pipe.server);
+    EXPECT_EQ(pending_error, 0);
+  }
 }
 
 // A disk file is written in bulk; before a read from a pipe, it gets the whole blocks that
