@@ -38,10 +38,12 @@ enum class Reading : std::uint8_t {
   between_lines,
   taking,    // storing the line's bytes
   skipping,  // the capacity is full: skipping to the line end
-  after_cr   // the CR is read: an LF may follow
+  after_cr,  // the CR is read: an LF may follow
+  given      // the line ended by a CR is given, at a flush: an LF may still follow
 };
 
-enum class End : std::uint8_t { cr_lf, cr, none };
+// How a line ended; given: by a CR, the line given at a flush before the next byte came.
+enum class End : std::uint8_t { cr_lf, cr, none, given };
 
 }  // namespace
 
@@ -49,11 +51,13 @@ struct Stream {
   packtext_direction direction;
   int capacity;
   Reading reading;
-  bool line_cut;     // bytes of the line being read were skipped
-  bool text_ended;   // a Ctrl-Z ended the text
-  bool finished;     // END was given and all of it turned
-  End last_end;      // of the last line
-  bool last_has_lf;  // the last line held an LF
+  bool line_cut;            // bytes of the line being read were skipped
+  bool text_ended;          // a Ctrl-Z ended the text
+  bool finished;            // END was given and all of it turned
+  End last_end;             // of the last line
+  bool last_has_lf;         // the last line held an LF
+  std::int64_t given_line;  // the number of the line given at a flush, whose end is open
+  bool given_has_lf;
   lineio::LineNotes notes;
   lineio::BoundedLine line;
   int in_start;
@@ -83,6 +87,8 @@ void start(Stream& s, packtext_direction direction) {
   s.finished = false;
   s.last_end = End::cr_lf;
   s.last_has_lf = false;
+  s.given_line = 0;
+  s.given_has_lf = false;
   s.notes = {};
   s.line = {.capacity = static_cast<std::uint8_t>(s.capacity)};
   s.in_start = s.in_end = s.text_end = 0;
@@ -119,14 +125,20 @@ void finish_line(Stream& s, End end) {
   line.length = 0;
   s.line_cut = false;
   s.reading = Reading::between_lines;
+  if (end == End::given) {
+    s.reading = Reading::given;
+    s.given_line = s.notes.lines;
+    s.given_has_lf = s.last_has_lf;
+  }
 }
 
 bool at_control_z(const Stream& s) {
   return s.in_start == s.text_end && s.text_end < s.in_end;
 }
 
-// One step of reading a line byte by byte; false when it needs more text than is taken.
-bool read_step(Stream& s, bool last_input) {
+// One step of reading a line byte by byte; false when it needs more text than is taken. With
+// flush, a line whose CR is the last byte taken is given at once.
+bool read_step(Stream& s, bool last_input, bool flush) {
   const std::uint8_t* bytes = s.in.data();
   lineio::BoundedLine& line = s.line;
   switch (s.reading) {
@@ -180,17 +192,35 @@ bool read_step(Stream& s, bool last_input) {
         finish_line(s, lf ? End::cr_lf : End::cr);
       } else if (at_control_z(s) || (last_input && s.in_start == s.in_end)) {
         finish_line(s, End::cr);
+      } else if (flush) {
+        finish_line(s, End::given);
       } else {
         return false;
       }
       return true;
+    case Reading::given: {
+      // The line is out, written with CR LF either way; only its end is still to tell.
+      bool lf = false;
+      if (s.in_start < s.text_end) {
+        lf = bytes[s.in_start] == lineio::kLineFeed;
+        s.in_start += lf;
+      } else if (!at_control_z(s) && !(last_input && s.in_start == s.in_end)) {
+        return false;
+      }
+      s.last_end = lf ? End::cr_lf : End::cr;
+      if (!lf && s.direction == PACKTEXT_PACK) {
+        lineio::note_line_with(s.notes.lone_cr, s.given_line, s.given_has_lf);
+      }
+      s.reading = Reading::between_lines;
+      return true;
+    }
   }
   return false;
 }
 
 // Turns what the stream has taken, as far as the output buffer has room; with last_input, the
 // text ends with what is taken. Returns whether anything moved.
-bool turn(Stream& s, bool last_input) {
+bool turn(Stream& s, bool last_input, bool flush) {
   bool moved = false;
   for (;;) {
     // Output given is room again.
@@ -214,12 +244,12 @@ bool turn(Stream& s, bool last_input) {
       }
       // The text method takes no line: the next one is not whole in the text (longer than the
       // capacity, before a Ctrl-Z, or the last), or the room is short of what it keeps for
-      // one. Read byte by byte, once what is taken decides the line.
+      // one. Read byte by byte, once what is taken decides the line, or for a flush.
       const bool decided =
-          s.text_end - s.in_start >= s.capacity || s.text_end < s.in_end || last_input;
+          s.text_end - s.in_start >= s.capacity || s.text_end < s.in_end || last_input || flush;
       if (!decided) return moved;
     }
-    if (!read_step(s, last_input)) return moved;
+    if (!read_step(s, last_input, flush)) return moved;
     moved = true;
   }
 }
@@ -311,7 +341,7 @@ int run(Stream& s, packtext_out& out, packtext_in& in, int mode) {
     const bool all_in = in.pos == in.size;
     // Gathering: a stream that goes on turns its text a buffer at a time.
     if (!now && all_in && !s.text_ended && s.in_end < kInBytes) return PACKTEXT_OK;
-    if (turn(s, last && all_in)) continue;
+    if (turn(s, last && all_in, mode == PACKTEXT_FLUSH && all_in)) continue;
     // Nothing moved: the text so far is turned, or a full buffer waits for room to take more.
     if (all_in || s.in_end == kInBytes) break;
   }

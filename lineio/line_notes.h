@@ -30,13 +30,23 @@ struct LineNotes {
   LineTally lone_cr;
 };
 
-// Notes that line number is of the tally's kind; bytes are those it kept. The lines may come
+// Notes that line number is of the tally's kind, and whether it held an LF. The lines may come
 // in any order.
-inline void note_line(LineTally& tally, std::int64_t number, const std::uint8_t* bytes,
-                      int length) {
+inline void note_line_with(LineTally& tally, std::int64_t number, bool has_lf) {
   if (tally.count++ == 0 || number < tally.first) {
     tally.first = number;
-    tally.first_has_lf = std::memchr(bytes, '\n', static_cast<std::size_t>(length)) != nullptr;
+    tally.first_has_lf = has_lf;
+  }
+}
+
+// The same for a line of these bytes, those it kept.
+inline void note_line(LineTally& tally, std::int64_t number, const std::uint8_t* bytes,
+                      int length) {
+  if (tally.count == 0 || number < tally.first) {
+    note_line_with(tally, number,
+                   std::memchr(bytes, '\n', static_cast<std::size_t>(length)) != nullptr);
+  } else {
+    ++tally.count;
   }
 }
 

@@ -5,6 +5,7 @@
 #include "lib/packtext.h"
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <string>
 #include <thread>
@@ -177,6 +178,44 @@ TEST(Library, StreamsGiveTheSameBytesHoweverCut) {
         expect_same(streamed(direction, text, rng, most_in, most_out), expected);
       }
     }
+  }
+}
+
+// A flush gives every whole line taken, also one whose CR is the last byte so far; whether an
+// LF follows it is told by the counts once the next byte comes.
+TEST(Library, AFlushGivesEveryWholeLine) {
+  struct Case {
+    const char* first;  // flushed
+    const char* then;   // to the end
+    const char* given;  // by the flush
+    int exact;
+  };
+  const Case cases[] = {
+      {"abc\r\nde", "f\r\n", "abc\r\n", 1}, {"abc\r", "\nx\r\n", "abc\r\n", 1},
+      {"abc\r", "x\r\n", "abc\r\n", 0},  // a CR alone
+      {"abc\r", "", "abc\r\n", 0},          {"abc", "\r\n", "", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(hex(std::string(c.first) + c.then));
+    packtext_stream* stream = packtext_stream_create(PACKTEXT_PACK);
+    ASSERT_NE(stream, nullptr);
+    std::string room(100, '\0');
+    packtext_in in{c.first, std::strlen(c.first), 0};
+    packtext_out out{room.data(), room.size(), 0};
+    EXPECT_EQ(packtext_stream_run(stream, &out, &in, PACKTEXT_FLUSH), PACKTEXT_OK);
+    EXPECT_EQ(room.substr(0, out.pos), c.given);
+    std::string all = room.substr(0, out.pos);
+    in = {c.then, std::strlen(c.then), 0};
+    out.pos = 0;
+    EXPECT_EQ(packtext_stream_run(stream, &out, &in, PACKTEXT_END), PACKTEXT_OK);
+    all += room.substr(0, out.pos);
+    packtext_counts counts{};
+    packtext_stream_counts(stream, &counts);
+    const Result expected = whole(PACKTEXT_PACK, std::string(c.first) + c.then);
+    EXPECT_EQ(all, expected.bytes);
+    EXPECT_EQ(counts.exact, c.exact);
+    EXPECT_EQ(counts.exact, expected.counts.exact);
+    packtext_stream_free(stream);
   }
 }
 
