@@ -59,6 +59,7 @@ const char* error_words(int number) {
 const char* operation_verb(FileOperation operation) {
   switch (operation) {
     case FileOperation::open_read:
+    case FileOperation::fill_handle:
       return "open";
     case FileOperation::create_write:
       return "create";
@@ -75,6 +76,8 @@ const char* operation_verb(FileOperation operation) {
 }
 
 const char* likely_cause(int number, FileOperation operation) {
+  // The null device that cannot be opened is cause enough.
+  if (operation == FileOperation::fill_handle) return nullptr;
   const bool creating = operation == FileOperation::create_write;
   switch (number) {
     case 2:

@@ -18,7 +18,6 @@ namespace packtext::files {
 namespace {
 
 const ProgramInfo* running = nullptr;
-bool filling_failed = false;  // a closed standard handle could not be filled
 
 // The longest argument shown whole in a message; a longer one is cut and ends in "...".
 constexpr std::size_t kShownArgument = 60;
@@ -147,12 +146,6 @@ void explain(const ProgramInfo& program, int number) {
   Message message;
   const FileFailure& failure = pending_failure;
   const char* const name = failure.name != nullptr ? failure.name : "a file";
-  if (filling_failed) {
-    add(message, "%s: cannot open %s in place of a closed standard handle: %s (%03d)%s",
-        program.name, kHostWords.null_device, error_words(number), number, kHostLineEnd);
-    write_message(Stream::errors, message);
-    return;
-  }
   switch (failure.refusal) {
     case Refusal::same_file:
       add(message, "%s: %s is %s under another name; refusing to empty the input (%03d)",
@@ -163,8 +156,11 @@ void explain(const ProgramInfo& program, int number) {
           program.name, name, number);
       break;
     case Refusal::none:
-      add(message, "%s: cannot %s %s: %s (%03d)", program.name, operation_verb(failure.operation),
-          name, error_words(number), number);
+      add(message, "%s: cannot %s %s%s: %s (%03d)", program.name, operation_verb(failure.operation),
+          name,
+          failure.operation == FileOperation::fill_handle ? " in place of a closed standard handle"
+                                                          : "",
+          error_words(number), number);
       if (const char* cause = likely_cause(number, failure.operation); cause != nullptr) {
         add(message, ": %s", cause);
       }
@@ -180,7 +176,7 @@ void start_program(const ProgramInfo& program, int argc, const char* const* argv
                    int line) {
   running = &program;
   if (const int error = host_start(); error != 0) {
-    filling_failed = true;
+    pending_failure = {FileOperation::fill_handle, kHostWords.null_device, Refusal::none};
     stop_with_error(error, file, line);
   }
   if (argc > 1) take_arguments(program, argc, argv);
@@ -196,8 +192,7 @@ void stop_with_error(int number, const char* file, int line) {
     add(report, "Runtime error %03d at %s:%d.\r\n", number & 0xFF, file, line);
     const bool into_output = running != nullptr && host_output_is(running->output);
     write_message(into_output ? Stream::errors : Stream::output, report);
-    if (running != nullptr &&
-        (filling_failed || pending_failure.operation != FileOperation::none)) {
+    if (running != nullptr && pending_failure.operation != FileOperation::none) {
       explain(*running, number & 0xFF);
     }
   }

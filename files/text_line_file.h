@@ -42,8 +42,17 @@ inline constexpr int kErrorNotOpenForWriting = 105;
 // 0 while nothing has failed; otherwise the number of the failure.
 extern int pending_error;
 
-// What failed, beside its number, for the words that explain it.
-enum class FileOperation : std::uint8_t { none, open_read, create_write, read, write, close };
+// What failed, beside its number, for the words that explain it; fill_handle is the opening of
+// the null device in place of a closed standard handle, before any file.
+enum class FileOperation : std::uint8_t {
+  none,
+  open_read,
+  create_write,
+  read,
+  write,
+  close,
+  fill_handle
+};
 struct FileFailure {
   FileOperation operation = FileOperation::none;
   const char* name = nullptr;  // of the file
