@@ -9,10 +9,9 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "lineio/bounded_line.h"
 #include "lineio/line_notes.h"
@@ -55,7 +54,6 @@ struct Stream {
   bool text_ended;          // a Ctrl-Z ended the text
   bool finished;            // END was given and all of it turned
   End last_end;             // of the last line
-  bool last_has_lf;         // the last line held an LF
   std::int64_t given_line;  // the number of the line given at a flush, whose end is open
   bool given_has_lf;
   lineio::LineNotes notes;
@@ -86,7 +84,6 @@ void start(Stream& s, packtext_direction direction) {
   s.text_ended = false;
   s.finished = false;
   s.last_end = End::cr_lf;
-  s.last_has_lf = false;
   s.given_line = 0;
   s.given_has_lf = false;
   s.notes = {};
@@ -104,19 +101,18 @@ void after_text(Stream& s, const lineio::TextCounts& counts) {
 void finish_line(Stream& s, End end) {
   lineio::BoundedLine& line = s.line;
   const int source_length = line.length;
-  bool cut = s.line_cut;
-  cut = (s.direction == PACKTEXT_PACK ? pack::pack_line(line) : unpack::unpack_line(line)) || cut;
-  lineio::count_line(s.notes, cut, line.bytes.data(), line.length);
   if (s.direction == PACKTEXT_PACK) {
-    if (!cut && !pack::comes_back_whole(source_length, line.bytes.data(), line.length)) {
-      lineio::note_line(s.notes.restored_cut, s.notes.lines, line.bytes.data(), line.length);
-    }
-    if (end == End::cr) {
-      lineio::note_line(s.notes.lone_cr, s.notes.lines, line.bytes.data(), line.length);
-    }
+    const bool cut = pack::pack_line(line) || s.line_cut;
+    pack::count_packed_line(s.notes, cut, source_length, line, end == End::cr);
+  } else {
+    const bool cut = unpack::unpack_line(line) || s.line_cut;
+    lineio::count_line(s.notes, cut, line.bytes.data(), line.length);
   }
   s.last_end = end;
-  s.last_has_lf = std::memchr(line.bytes.data(), '\n', line.length) != nullptr;
+  if (end == End::given) {
+    s.given_line = s.notes.lines;
+    s.given_has_lf = std::memchr(line.bytes.data(), '\n', line.length) != nullptr;
+  }
   std::uint8_t* to = &s.out[static_cast<std::size_t>(s.out_end)];
   std::memcpy(to, line.bytes.data(), line.length);
   to[line.length] = lineio::kCarriageReturn;
@@ -124,16 +120,25 @@ void finish_line(Stream& s, End end) {
   s.out_end += line.length + 2;
   line.length = 0;
   s.line_cut = false;
-  s.reading = Reading::between_lines;
-  if (end == End::given) {
-    s.reading = Reading::given;
-    s.given_line = s.notes.lines;
-    s.given_has_lf = s.last_has_lf;
-  }
+  s.reading = end == End::given ? Reading::given : Reading::between_lines;
 }
 
 bool at_control_z(const Stream& s) {
   return s.in_start == s.text_end && s.text_end < s.in_end;
+}
+
+// Whether the text ends before the next byte: at a Ctrl-Z, or with the last input.
+bool text_ends_here(const Stream& s, bool last_input) {
+  return at_control_z(s) || (last_input && s.in_start == s.in_end);
+}
+
+// The bytes before the next CR among the next limit bytes of the text, all of them if no CR
+// is there; cr tells which.
+int run_to_cr(const Stream& s, int limit, bool& cr) {
+  const std::uint8_t* from = s.in.data() + s.in_start;
+  const void* found = std::memchr(from, lineio::kCarriageReturn, static_cast<std::size_t>(limit));
+  cr = found != nullptr;
+  return cr ? static_cast<int>(static_cast<const std::uint8_t*>(found) - from) : limit;
 }
 
 // One step of reading a line byte by byte; false when it needs more text than is taken. With
@@ -146,39 +151,26 @@ bool read_step(Stream& s, bool last_input, bool flush) {
       line.length = 0;
       s.reading = Reading::taking;
       return true;
-    case Reading::taking: {
-      const int limit = std::min(s.text_end - s.in_start, s.capacity - line.length);
-      const auto* from = bytes + s.in_start;
-      const void* cr = std::memchr(from, lineio::kCarriageReturn, static_cast<std::size_t>(limit));
-      const int taken =
-          cr != nullptr ? static_cast<int>(static_cast<const std::uint8_t*>(cr) - from) : limit;
-      std::memcpy(&line.bytes[line.length], from, static_cast<std::size_t>(taken));
-      line.length = static_cast<std::uint8_t>(line.length + taken);
-      s.in_start += taken;
-      if (cr != nullptr) {
-        ++s.in_start;
-        s.reading = Reading::after_cr;
-      } else if (line.length == s.capacity) {
-        s.reading = Reading::skipping;  // the byte after the capacity is not looked at yet
-      } else if (at_control_z(s) || (last_input && s.in_start == s.in_end)) {
-        finish_line(s, End::none);
-      } else {
-        return false;
-      }
-      return true;
-    }
+    case Reading::taking:
     case Reading::skipping: {
-      const auto* from = bytes + s.in_start;
+      // Bytes up to the CR are stored while the capacity has room, and skipped once it is full.
+      const bool taking = s.reading == Reading::taking;
       const int rest = s.text_end - s.in_start;
-      const void* cr = std::memchr(from, lineio::kCarriageReturn, static_cast<std::size_t>(rest));
-      const int skipped =
-          cr != nullptr ? static_cast<int>(static_cast<const std::uint8_t*>(cr) - from) : rest;
-      s.line_cut = s.line_cut || skipped > 0;
-      s.in_start += skipped;
-      if (cr != nullptr) {
+      bool cr = false;
+      const int n = run_to_cr(s, taking ? std::min(rest, s.capacity - line.length) : rest, cr);
+      if (taking) {
+        std::memcpy(&line.bytes[line.length], bytes + s.in_start, static_cast<std::size_t>(n));
+        line.length = static_cast<std::uint8_t>(line.length + n);
+      } else {
+        s.line_cut = s.line_cut || n > 0;
+      }
+      s.in_start += n;
+      if (cr) {
         ++s.in_start;
         s.reading = Reading::after_cr;
-      } else if (at_control_z(s) || (last_input && s.in_start == s.in_end)) {
+      } else if (taking && line.length == s.capacity) {
+        s.reading = Reading::skipping;  // the byte after the capacity is not looked at yet
+      } else if (text_ends_here(s, last_input)) {
         finish_line(s, End::none);
       } else {
         return false;
@@ -190,7 +182,7 @@ bool read_step(Stream& s, bool last_input, bool flush) {
         const bool lf = bytes[s.in_start] == lineio::kLineFeed;
         s.in_start += lf;
         finish_line(s, lf ? End::cr_lf : End::cr);
-      } else if (at_control_z(s) || (last_input && s.in_start == s.in_end)) {
+      } else if (text_ends_here(s, last_input)) {
         finish_line(s, End::cr);
       } else if (flush) {
         finish_line(s, End::given);
@@ -204,7 +196,7 @@ bool read_step(Stream& s, bool last_input, bool flush) {
       if (s.in_start < s.text_end) {
         lf = bytes[s.in_start] == lineio::kLineFeed;
         s.in_start += lf;
-      } else if (!at_control_z(s) && !(last_input && s.in_start == s.in_end)) {
+      } else if (!text_ends_here(s, last_input)) {
         return false;
       }
       s.last_end = lf ? End::cr_lf : End::cr;

@@ -61,13 +61,7 @@ int main(int argc, char** argv) {
     check_io();
     const int source_length = line.length;
     const bool cut = pack::pack_line(line) || cut_at_reading;
-    count_line(notes, cut, line.bytes.data(), line.length);
-    if (!cut && !pack::comes_back_whole(source_length, line.bytes.data(), line.length)) {
-      note_line(notes.restored_cut, notes.lines, line.bytes.data(), line.length);
-    }
-    if (source.last_end == LineEnd::cr) {
-      note_line(notes.lone_cr, notes.lines, line.bytes.data(), line.length);
-    }
+    pack::count_packed_line(notes, cut, source_length, line, source.last_end == LineEnd::cr);
     write_line(packed, line);
     check_io();
   }

@@ -39,4 +39,14 @@ bool comes_back_whole(int source_length, const std::uint8_t* packed, int length)
   return true;
 }
 
+void count_packed_line(lineio::LineNotes& notes, bool cut, int source_length,
+                       const lineio::BoundedLine& packed, bool lone_cr) {
+  const std::uint8_t* bytes = packed.bytes.data();
+  lineio::count_line(notes, cut, bytes, packed.length);
+  if (!cut && !comes_back_whole(source_length, bytes, packed.length)) {
+    lineio::note_line(notes.restored_cut, notes.lines, bytes, packed.length);
+  }
+  if (lone_cr) lineio::note_line(notes.lone_cr, notes.lines, bytes, packed.length);
+}
+
 }  // namespace packtext::pack

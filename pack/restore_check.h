@@ -9,11 +9,19 @@
 
 #include <cstdint>
 
+#include "lineio/bounded_line.h"
+#include "lineio/line_notes.h"
+
 namespace packtext::pack {
 
 // For a line of source_length bytes that pack_line packed to these length bytes without a
 // cut: true when every step of the six passes keeps it within 160 bytes.
 bool comes_back_whole(int source_length, const std::uint8_t* packed, int length);
+
+// Counts one more line that pack_line packed, one by one, with what the packer tells of it:
+// cut, or else whether it comes back whole, and whether a CR alone ended it.
+void count_packed_line(lineio::LineNotes& notes, bool cut, int source_length,
+                       const lineio::BoundedLine& packed, bool lone_cr);
 
 }  // namespace packtext::pack
 
