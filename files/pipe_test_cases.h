@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "files/text_line_file.h"
+#include "lineio/bounded_line.h"
+
 namespace packtext::files {
 
 struct PipeWriteCase {
@@ -41,6 +44,17 @@ inline const PipeReadCase kPipeReadCases[] = {
      255,
      {"a", "b", ""}},
 };
+
+// The lines read from the file up to the end of its text, each at most capacity bytes.
+inline std::vector<std::string> lines_to_the_end(TextLineFile& file, int capacity) {
+  std::vector<std::string> lines;
+  lineio::BoundedLine line{.capacity = static_cast<std::uint8_t>(capacity)};
+  while (!at_end(file)) {
+    read_line(file, line);
+    lines.emplace_back(lineio::view(line));
+  }
+  return lines;
+}
 
 }  // namespace packtext::files
 

@@ -328,13 +328,7 @@ TEST_F(TextLineFileTest, ReadRequestsOnPipesAndTerminals) {
     open_read(file, ("/proc/self/fd/" + std::to_string(ends[0])).c_str());
     EXPECT_FALSE(at_end(file));
     EXPECT_EQ(pending_in_pipe(ends[0]), 0);
-    std::vector<std::string> lines;
-    lineio::BoundedLine line{.capacity = static_cast<std::uint8_t>(c.capacity)};
-    while (!at_end(file)) {
-      read_line(file, line);
-      lines.push_back(bytes_of(line));
-    }
-    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(lines_to_the_end(file, c.capacity), c.lines);
     close(file);
     ::close(ends[0]);
     EXPECT_EQ(pending_error, 0);

@@ -18,7 +18,6 @@
 namespace packtext::files {
 namespace {
 
-using testing_support::bytes_of;
 using testing_support::read_file;
 using testing_support::repeat;
 
@@ -84,13 +83,7 @@ TEST_F(TextLineFileWin32Test, AReadTakesWhatThePipeHolds) {
     EXPECT_FALSE(at_end(file));
     EXPECT_EQ(pending_in_pipe(client), 0);
     CloseHandle(pipe.server);  // the end of the pipe, once its bytes are read
-    std::vector<std::string> lines;
-    lineio::BoundedLine line{.capacity = static_cast<std::uint8_t>(c.capacity)};
-    while (!at_end(file)) {
-      read_line(file, line);
-      lines.push_back(bytes_of(line));
-    }
-    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(lines_to_the_end(file, c.capacity), c.lines);
     close(file);
     EXPECT_EQ(pending_error, 0);
   }
