@@ -1,10 +1,10 @@
 // The host's process and console services, in the terms the program frame needs: the
 // standard handles, the break keys, messages to standard output and error, and the exit.
 //
-// Each host has its own file (host_console_posix.cpp, host_console_win32.cpp). The break keys:
-// Ctrl-C (SIGINT, CTRL_C_EVENT) ends the program at once with kBreakStatus; Ctrl-Break
-// (SIGQUIT, CTRL_BREAK_EVENT) is only noted. A key that the parent left ignored or disabled
-// stays so.
+// Each host has its own file (host_console_posix.cpp, host_console_win32.cpp,
+// host_console_dos.cpp). The break keys: Ctrl-C (SIGINT, CTRL_C_EVENT, int 23h) ends the
+// program at once with kBreakStatus; Ctrl-Break (SIGQUIT, CTRL_BREAK_EVENT, int 1Bh) is only
+// noted. A key that the parent left ignored or disabled stays so.
 
 #ifndef FILES_HOST_CONSOLE_H_
 #define FILES_HOST_CONSOLE_H_
@@ -22,6 +22,7 @@ extern const char* const kHostLineEnd;
 struct HostWords {
   const char* null_device;   // "/dev/null"
   const char* copy_command;  // copies a file: "cp"
+  const char* command_join;  // runs one command after another on a command line: " && "
   const char* manual;        // where a program's manual is; each %s stands for its name
   const char* help_options;  // the help option's spellings, as the help text names them
   const char* extra_help;    // a spelling of the help option of this host's own, or nullptr
@@ -39,6 +40,11 @@ bool host_break_noted();
 
 // Writes the bytes as they are; returns 0, or the error number of the write that failed.
 int host_write_stream(Stream stream, const char* text, int n);
+
+// Where a report names a check by its code address (DOS): the code segment of the program,
+// counted from its start, for "SSSS:OOOO" with the offset of the address right after the
+// call of the check. -1 where a report names the check's source place ("path:line").
+int host_code_segment();
 
 // Whether standard output leads to the file of that name: the same file, pipe or device,
 // by whatever name or link.

@@ -18,6 +18,7 @@ namespace packtext::files {
 const char* const kHostLineEnd = "\n";
 const HostWords kHostWords{.null_device = "/dev/null",
                            .copy_command = "cp",
+                           .command_join = " && ",
                            .manual = "man %s",
                            .help_options = "-h or --help",
                            .extra_help = nullptr,
@@ -84,6 +85,10 @@ bool host_output_is(const char* name) {
   struct stat file {};
   return ::fstat(STDOUT_FILENO, &output) == 0 && ::stat(name, &file) == 0 &&
          output.st_dev == file.st_dev && output.st_ino == file.st_ino;
+}
+
+int host_code_segment() {
+  return -1;
 }
 
 void host_exit(int status) {

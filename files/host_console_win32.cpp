@@ -21,6 +21,7 @@ const char* const kHostLineEnd = "\r\n";
 const HostWords kHostWords{
     .null_device = "NUL",
     .copy_command = "copy",
+    .command_join = " && ",
     .manual = "%s.txt, beside %s.exe",
     .help_options = "-h, /? or --help",
     .extra_help = "/?",
@@ -106,6 +107,10 @@ bool host_output_is(const char* name) {
                     named.nFileIndexLow == output.nFileIndexLow;
   CloseHandle(file);
   return same;
+}
+
+int host_code_segment() {
+  return -1;
 }
 
 void host_exit(int status) {

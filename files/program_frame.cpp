@@ -127,9 +127,9 @@ Argument kind_of(const char* argument) {
   if (word != end) {
     add(message,
         "%s: unknown argument '%s': %s reads %s in the current folder and takes no file names; "
-        "for example: %s %s %s && %s%s",
+        "for example: %s %s %s%s%s%s",
         program.name, shown(*word).text, program.name, program.input, kHostWords.copy_command,
-        program.example, program.input, program.name, kHostLineEnd);
+        program.example, program.input, kHostWords.command_join, program.name, kHostLineEnd);
   } else if (option != end) {
     add(message, "%s: unknown option '%s'; see '%s --help'%s", program.name, shown(*option).text,
         program.name, kHostLineEnd);
@@ -177,19 +177,28 @@ void start_program(const ProgramInfo& program, int argc, const char* const* argv
   running = &program;
   if (const int error = host_start(); error != 0) {
     pending_failure = {FileOperation::fill_handle, kHostWords.null_device, Refusal::none};
-    stop_with_error(error, file, line);
+    stop_with_error(error, {file, line, __builtin_return_address(0)});
   }
   if (argc > 1) take_arguments(program, argc, argv);
 }
 
 void check_io(const char* file, int line) {
-  if (pending_error != 0) stop_with_error(pending_error, file, line);
+  if (pending_error != 0) {
+    stop_with_error(pending_error, {file, line, __builtin_return_address(0)});
+  }
 }
 
-void stop_with_error(int number, const char* file, int line) {
+void stop_with_error(int number, const CheckPlace& place) {
   if (!host_break_noted()) {
     Message report;
-    add(report, "Runtime error %03d at %s:%d.\r\n", number & 0xFF, file, line);
+    add(report, "Runtime error %03d at ", number & 0xFF);
+    if (const int segment = host_code_segment(); segment >= 0) {
+      add(report, "%04X:%04X", static_cast<unsigned>(segment),
+          static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(place.after_call) & 0xFFFF));
+    } else {
+      add(report, "%s:%d", place.file, place.line);
+    }
+    add(report, ".\r\n");
     const bool into_output = running != nullptr && host_output_is(running->output);
     write_message(into_output ? Stream::errors : Stream::output, report);
     if (running != nullptr && pending_failure.operation != FileOperation::none) {

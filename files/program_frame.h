@@ -3,9 +3,11 @@
 // Every file operation is followed by check_io, which ends the program with the report
 // "Runtime error NNN at path:line." and CR LF on standard output, and the error number as
 // exit status, when the operation failed. The location is the source place of that check,
-// relative to the project's root. When standard output leads to the program's output file,
-// the report goes to standard error instead, so that it never lands in the data. A line on
-// standard error then says in words what failed, on which file, and its likely cause.
+// relative to the project's root; on DOS it is the code address right after the call of the
+// check, as segment and offset ("Runtime error 002 at 0000:01A3."). When standard output leads to
+// the program's output file, the report goes to standard error instead, so that it never lands in
+// the data. A line on standard error then says in words what failed, on which file, and its likely
+// cause.
 //
 // Break keys: Ctrl-C ends the program at once with status 255 and no report. Ctrl-Break is
 // noted and acted on only at the end, normal or failed: "^C" and a line end go to standard
@@ -41,7 +43,14 @@ void start_program(const ProgramInfo& program, int argc, const char* const* argv
 
 void check_io(const char* file = __builtin_FILE(), int line = __builtin_LINE());
 
-[[noreturn]] void stop_with_error(int number, const char* file, int line);
+// Where a check stands: its source place, and the code address right after its call.
+struct CheckPlace {
+  const char* file;
+  int line;
+  const void* after_call;
+};
+
+[[noreturn]] void stop_with_error(int number, const CheckPlace& place);
 
 [[noreturn]] void end_program(int status);
 

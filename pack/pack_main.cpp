@@ -1,24 +1,16 @@
 // pack: packs the text file "q.q" of the current folder into "w.w".
 
-#include <string_view>
-
 #include "files/program_frame.h"
 #include "files/text_line_file.h"
 #include "lineio/bounded_line.h"
 #include "pack/pack_line.h"
 #include "pack/pack_notice.h"
+#include "pack/pack_program.h"
 #include "pack/pack_work.h"
 #include "pack/restore_check.h"
 
 namespace packtext {
 namespace {
-
-constexpr files::ProgramInfo kProgram{
-    .name = "pack",
-    .summary = "Packs the text file q.q of the current folder into w.w, replacing any w.w there.",
-    .input = "q.q",
-    .output = "w.w",
-    .example = "notes.txt"};
 
 files::TextLineFile source;
 files::TextLineFile packed;
@@ -33,16 +25,16 @@ int main(int argc, char** argv) {
   using namespace packtext;
   using namespace packtext::files;
   using namespace packtext::lineio;
-  start_program(kProgram, argc, argv);
+  start_program(pack::kProgram, argc, argv);
   open_read(source, "q.q");
   check_io();
   create_write(packed, "w.w", source);
   check_io();
-  pack::TextEnd end;
+  bool utf16_mark = false;
   at_end(source);
   check_io();
   if (BufferedText start; take_text(source, start)) {
-    end.utf16_mark = pack::is_utf16_mark(start.bytes, start.size);
+    utf16_mark = pack::is_utf16_mark(start.bytes, start.size);
   }
   for (;;) {
     BufferedText text;
@@ -67,14 +59,6 @@ int main(int argc, char** argv) {
   }
   close(packed);
   check_io();
-  end.last_line_unended = notes.lines > 0 && source.last_end == LineEnd::none;
-  end.last_line_has_lf =
-      end.last_line_unended && view(line).find(kLineFeed) != std::string_view::npos;
-  end.control_z = ended_by_control_z(source);
-  if (end.control_z) {
-    end.control_z_line = notes.lines + (end.last_line_unended ? 0 : 1);
-    end.after_control_z = count_bytes_after_control_z(source);
-  }
-  pack::tell_notice(notes, end);
+  pack::tell_notice_at_end(notes, source, line, utf16_mark);
   end_program(0);
 }

@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <string_view>
 
 #include "files/host_console.h"
 #include "files/program_frame.h"
@@ -56,6 +57,21 @@ void tell_notice(const lineio::LineNotes& notes, const TextEnd& end) {
         "q.q starts with a UTF-16 byte-order mark; pack takes 8-bit text, so save it as UTF-8 "
         "or ANSI first.");
   }
+}
+
+void tell_notice_at_end(const lineio::LineNotes& notes, files::TextLineFile& source,
+                        const lineio::BoundedLine& last_line, bool utf16_mark) {
+  TextEnd end;
+  end.utf16_mark = utf16_mark;
+  end.last_line_unended = notes.lines > 0 && source.last_end == files::LineEnd::none;
+  end.last_line_has_lf = end.last_line_unended &&
+                         lineio::view(last_line).find(lineio::kLineFeed) != std::string_view::npos;
+  end.control_z = files::ended_by_control_z(source);
+  if (end.control_z) {
+    end.control_z_line = notes.lines + (end.last_line_unended ? 0 : 1);
+    end.after_control_z = files::count_bytes_after_control_z(source);
+  }
+  tell_notice(notes, end);
 }
 
 }  // namespace packtext::pack

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "files/text_line_file.h"
+#include "lineio/bounded_line.h"
 #include "lineio/line_notes.h"
 
 namespace packtext::pack {
@@ -25,6 +27,11 @@ struct TextEnd {
 bool is_utf16_mark(const std::uint8_t* bytes, int size);
 
 void tell_notice(const lineio::LineNotes& notes, const TextEnd& end);
+
+// The notice at the end of a run that read source to its end: last_line is the last line that
+// read_line read, and utf16_mark what is_utf16_mark said of the text's first bytes.
+void tell_notice_at_end(const lineio::LineNotes& notes, files::TextLineFile& source,
+                        const lineio::BoundedLine& last_line, bool utf16_mark);
 
 }  // namespace packtext::pack
 

@@ -1,7 +1,8 @@
 # Holds each source file to the folders it may include from, as the layers stand: the
 # dictionary and the line core use nothing else of the project; the codecs use those two,
 # never each other nor the file layer; the file layer uses the line core; a program's main and
-# notice use its codec and the file layer. Tests, benchmark and fuzz targets may use anything.
+# notice use its codec and the file layer; the DOS start and C library pieces use nothing of
+# the project. Tests, benchmark and fuzz targets may use anything.
 #
 #   cmake -DROOT=folder -P layering_check.cmake
 #
@@ -15,7 +16,8 @@ file(GLOB_RECURSE sources RELATIVE ${ROOT}
   ${ROOT}/files/*.h ${ROOT}/files/*.cpp
   ${ROOT}/pack/*.h ${ROOT}/pack/*.cpp
   ${ROOT}/unpack/*.h ${ROOT}/unpack/*.cpp
-  ${ROOT}/lib/*.h ${ROOT}/lib/*.cpp)
+  ${ROOT}/lib/*.h ${ROOT}/lib/*.cpp
+  ${ROOT}/dos/*.h ${ROOT}/dos/*.cpp)
 
 set(broken "")
 foreach(source IN LISTS sources)
@@ -29,8 +31,10 @@ foreach(source IN LISTS sources)
     set(allowed lineio)
   elseif(folder STREQUAL "files")
     set(allowed lineio files)
-  elseif(source MATCHES "^(pack/pack_main|pack/pack_notice|unpack/unpack_main)\\.")
+  elseif(source MATCHES "^(pack/pack_(main|main_dos|notice|program)|unpack/unpack_(main|main_dos|program))\\.")
     set(allowed dictionary lineio files ${folder})
+  elseif(folder STREQUAL "dos")
+    set(allowed)
   elseif(folder STREQUAL "lib")
     set(allowed dictionary lineio pack unpack lib)
   else()

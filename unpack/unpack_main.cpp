@@ -4,17 +4,10 @@
 #include "files/text_line_file.h"
 #include "lineio/bounded_line.h"
 #include "unpack/unpack_line.h"
+#include "unpack/unpack_program.h"
 
 namespace packtext {
 namespace {
-
-constexpr files::ProgramInfo kProgram{.name = "unpack",
-                                      .summary =
-                                          "Restores the packed file w.w of the current folder "
-                                          "into the text file e.e, replacing any e.e there.",
-                                      .input = "w.w",
-                                      .output = "e.e",
-                                      .example = "notes.w"};
 
 files::TextLineFile packed;
 files::TextLineFile restored;
@@ -28,7 +21,7 @@ int main(int argc, char** argv) {
   using namespace packtext;
   using namespace packtext::files;
   using namespace packtext::lineio;
-  start_program(kProgram, argc, argv);
+  start_program(unpack::kProgram, argc, argv);
   open_read(packed, "w.w");
   check_io();
   create_write(restored, "e.e", packed);
@@ -55,7 +48,6 @@ int main(int argc, char** argv) {
   }
   close(restored);
   check_io();
-  tell_lines(notes.cut, "line did not fit in 160 bytes and was cut",
-             "lines did not fit in 160 bytes and were cut", "w.w");
+  unpack::tell_notice(notes);
   end_program(0);
 }
