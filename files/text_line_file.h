@@ -29,11 +29,16 @@
 namespace packtext::files {
 
 inline constexpr int kBlockBytes = 128;
+#if defined(PACKTEXT_HOST_DOS)
+// On DOS every request is one block: the memory is small, and a disk sees the same requests.
+inline constexpr int kBulkBytes = kBlockBytes;
+#else
 // The request size for regular files and pipes: a whole number of blocks. At 256 KiB both
 // programs ran about 5% faster than at 64 KiB in paired runs on a 25 MB text, all of it from
 // the fewer writes to the output file; 512 KiB and 1 MiB gained nothing more (the README's
 // benchmark shows the programs' times).
 inline constexpr int kBulkBytes = 2048 * kBlockBytes;
+#endif
 
 inline constexpr int kErrorNotOpen = 103;
 inline constexpr int kErrorNotOpenForReading = 104;

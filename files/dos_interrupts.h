@@ -1,0 +1,29 @@
+// The DOS programs' own handlers of the break keys and of device failures, in force from the
+// start of the program to its end:
+//   int 23h, Ctrl-C as DOS raises it: puts the vectors back and ends the program at once with
+//     status 255, with no report;
+//   int 1Bh, Ctrl-Break as the BIOS raises it: only noted, so that DOS never sees it;
+//   int 24h, a device failure (the critical error): notes its code and fails the operation,
+//     so that DOS never asks Abort, Retry, Fail; DOS then answers the call with error 83.
+
+#ifndef FILES_DOS_INTERRUPTS_H_
+#define FILES_DOS_INTERRUPTS_H_
+
+namespace packtext::files::dos {
+
+// The DOS error code of a call that a critical-error handler failed.
+inline constexpr int kFailedByCriticalError = 83;
+
+void install_handlers();
+// Puts back the vectors install_handlers found; nothing before it.
+void restore_vectors();
+
+bool ctrl_break_noted();
+
+// The critical-error code (0 to 31) of the last device failure, or -1 if there was none since
+// the last take.
+int take_critical_error();
+
+}  // namespace packtext::files::dos
+
+#endif  // FILES_DOS_INTERRUPTS_H_

@@ -1,0 +1,274 @@
+// DOSRUN.COM, the DOS tests' launcher: runs a program as DOS runs it from the command line,
+// with what a test needs around it.
+//
+//   DOSRUN fault program [arguments]
+//
+// Its own files are in the current folder of drive C, whichever drive is current, so that a
+// program can be run on a full disk or a write-protected one.
+// The program's standard error goes to ERR.TXT, and STATUS.TXT gets one line: its exit
+// status, DOS's word for how it ended (0 normal, 1 Ctrl-C, 2 critical error), and "kept" or
+// "moved": whether the vectors of int 1Bh, 23h and 24h are as they were before it ran.
+// DOSRUN itself ends with the program's status.
+//
+// fault is "-" for none, or what DOS, the BIOS or a full system would do to the program:
+//   C:ff:k       Ctrl-C at its k-th call of function ff (hex): int 23h, as DOS raises it
+//   B:ff:k       Ctrl-Break at that call: int 1Bh, as the BIOS raises it
+//   E:ff:k:n     that call fails with DOS error n
+//   X:ff:k:n     that call meets device failure n: int 24h, as DOS raises it, and then fails
+//                with error 83 if the handler answers "fail"
+//   H:n          n more handles open, as a parent passes them on, leaving fewer for it
+//   M:n          no more than n paragraphs (16 bytes each) of free memory to load it in
+
+#include <cstdint>
+
+extern "C" {
+extern char* dos_argv[];
+extern int dos_argc;
+extern char dos_stack_top[];
+
+// Read and written by the hook of int 21h through CS.
+volatile std::uint8_t run_armed = 0;
+volatile std::uint8_t run_kind = 0;
+volatile std::uint8_t run_function = 0;
+volatile std::uint16_t run_countdown = 0;
+volatile std::uint16_t run_code = 0;
+std::uint16_t run_old21[2];  // offset, segment
+std::uint16_t run_saved_sp = 0;
+void run_hook();
+}
+
+namespace {
+
+struct Answer {
+  std::uint16_t ax;
+  bool failed;
+};
+
+Answer dos(std::uint16_t ax, std::uint16_t bx, std::uint16_t cx, std::uintptr_t dx) {
+  bool carry = false;
+  asm volatile("int $0x21" : "+a"(ax), "=@ccc"(carry), "+b"(bx), "+c"(cx), "+d"(dx) : : "memory");
+  return {ax, carry};
+}
+
+std::uintptr_t address(const void* p) {
+  return reinterpret_cast<std::uintptr_t>(p);
+}
+
+std::uint16_t segment() {
+  std::uint16_t s = 0;
+  asm("mov %%cs, %0" : "=r"(s));
+  return s;
+}
+
+std::uint32_t vector(std::uint8_t number) {
+  std::uint16_t s = 0;
+  std::uint16_t offset = 0;
+  asm volatile("push %%es\n\tint $0x21\n\tmov %%es, %0\n\tpop %%es"
+               : "=r"(s), "=b"(offset)
+               : "a"(static_cast<std::uint16_t>(0x3500 | number))
+               : "memory");
+  return (static_cast<std::uint32_t>(s) << 16) | offset;
+}
+
+int number(const char*& text, int base) {
+  int n = 0;
+  for (;; ++text) {
+    const char c = *text;
+    int digit = -1;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    if (digit < 0) return n;
+    n = n * base + digit;
+  }
+}
+
+// Takes "K:ff:k[:n]", "H:n" or "M:n".
+bool take_fault(const char* text, int& handles, int& memory) {
+  if (text[0] == '-') return true;
+  if (text[1] != ':') return false;
+  const char kind = text[0];
+  text += 2;
+  if (kind == 'H' || kind == 'M') {
+    (kind == 'H' ? handles : memory) = number(text, 10);
+    return true;
+  }
+  run_function = static_cast<std::uint8_t>(number(text, 16));
+  if (*text++ != ':') return false;
+  run_countdown = static_cast<std::uint16_t>(number(text, 10));
+  if (kind == 'E' || kind == 'X') {
+    if (*text++ != ':') return false;
+    run_code = static_cast<std::uint16_t>(number(text, 10));
+  }
+  run_kind = static_cast<std::uint8_t>(kind);
+  return kind == 'C' || kind == 'B' || kind == 'E' || kind == 'X';
+}
+
+void write_text(std::uint16_t handle, const char* text) {
+  int n = 0;
+  while (text[n] != '\0') ++n;
+  dos(0x4000, handle, static_cast<std::uint16_t>(n), address(text));
+}
+
+char* put_number(char* to, unsigned n) {
+  char digits[6];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  while (count > 0) *to++ = digits[--count];
+  return to;
+}
+
+struct ExecBlock {
+  std::uint16_t environment;  // 0: a copy of ours
+  std::uint16_t tail_offset, tail_segment;
+  std::uint16_t fcb1_offset, fcb1_segment;
+  std::uint16_t fcb2_offset, fcb2_segment;
+};
+
+char tail[128];
+ExecBlock block;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int handles = 0;
+  int memory = 0;
+  if (argc < 3 || !take_fault(argv[1], handles, memory)) {
+    write_text(2, "usage: DOSRUN fault program [arguments]\r\n");
+    return 1;
+  }
+  // Give back the memory past the stack, for the program to be loaded there.
+  const auto paragraphs = static_cast<std::uint16_t>((address(dos_stack_top) + 15) / 16);
+  std::uint16_t shrink = 0x4A00;
+  asm volatile("int $0x21" : "+a"(shrink) : "b"(paragraphs) : "memory", "cc");
+
+  const Answer errors = dos(0x3C00, 0, 0, address("C:ERR.TXT"));
+  if (errors.failed) return 1;
+  dos(0x4600, errors.ax, 2, 0);  // handle 2 becomes ERR.TXT
+  dos(0x3E00, errors.ax, 0, 0);
+  for (int k = 0; k < handles; ++k) dos(0x3D00, 0, 0, address("NUL"));
+  if (memory > 0) {
+    // Takes all free memory but that much; DOS loads a program in the largest free block.
+    std::uint16_t largest = 0xFFFF;
+    std::uint16_t ax = 0x4800;
+    asm volatile("int $0x21" : "+a"(ax), "+b"(largest) : : "memory", "cc");
+    if (largest > memory) dos(0x4800, static_cast<std::uint16_t>(largest - memory), 0, 0);
+  }
+
+  int n = 0;
+  for (int k = 3; k < argc; ++k) {
+    tail[1 + n++] = ' ';
+    for (const char* a = argv[k]; *a != '\0' && n < 125; ++a) tail[1 + n++] = *a;
+  }
+  tail[0] = static_cast<char>(n);
+  tail[1 + n] = '\r';
+  const std::uint16_t s = segment();
+  block = {0, static_cast<std::uint16_t>(address(tail)), s, 0x5C, s, 0x6C, s};
+
+  const std::uint32_t before[3] = {vector(0x1B), vector(0x23), vector(0x24)};
+  if (run_kind != 0) {
+    const std::uint32_t old = vector(0x21);
+    run_old21[0] = static_cast<std::uint16_t>(old);
+    run_old21[1] = static_cast<std::uint16_t>(old >> 16);
+    run_armed = 1;
+    dos(0x2521, 0, 0, address(reinterpret_cast<const void*>(run_hook)));
+  }
+  std::uint16_t ax = 0x4B00;
+  bool failed = false;
+  // DOS 2 kept none of the registers but CS and IP over an exec.
+  asm volatile(
+      "pushl %%ebp\n\t"
+      "mov %%sp, %%cs:run_saved_sp\n\t"
+      "int $0x21\n\t"
+      "cli\n\t"
+      "mov %%cs, %%bp\n\t"
+      "mov %%bp, %%ss\n\t"
+      "mov %%cs:run_saved_sp, %%sp\n\t"
+      "sti\n\t"
+      "mov %%bp, %%ds\n\t"
+      "mov %%bp, %%es\n\t"
+      "popl %%ebp"
+      : "+a"(ax), "=@ccc"(failed)
+      : "d"(argv[2]), "b"(&block)
+      : "memory", "ecx", "esi", "edi");
+  if (run_kind != 0) {
+    asm volatile("push %%ds\n\tmov %0, %%ds\n\tint $0x21\n\tpop %%ds"
+                 :
+                 : "r"(run_old21[1]), "d"(run_old21[0]), "a"(std::uint16_t{0x2521})
+                 : "memory");
+  }
+  if (failed) {
+    write_text(2, "DOSRUN: the program could not be started\r\n");
+    return 1;
+  }
+  const Answer ended = dos(0x4D00, 0, 0, 0);
+  const std::uint32_t after[3] = {vector(0x1B), vector(0x23), vector(0x24)};
+  const bool kept = before[0] == after[0] && before[1] == after[1] && before[2] == after[2];
+
+  char line[32];
+  char* to = put_number(line, ended.ax & 0xFF);
+  *to++ = ' ';
+  to = put_number(to, ended.ax >> 8);
+  const char* word = kept ? " kept\r\n" : " moved\r\n";
+  while (*word != '\0') *to++ = *word++;
+  *to = '\0';
+  const Answer status = dos(0x3C00, 0, 0, address("C:STATUS.TXT"));
+  if (!status.failed) {
+    write_text(status.ax, line);
+    dos(0x3E00, status.ax, 0, 0);
+  }
+  return ended.ax & 0xFF;
+}
+
+// The hook of int 21h: passes every call on to DOS, except the one chosen, which it turns into
+// the fault. The flags that a handler returns lie 4 bytes above the return address.
+asm(R"(
+  .text
+  .code16
+  .globl run_hook
+run_hook:
+  cmpb $0, %cs:run_armed
+  je 9f
+  cmpb %cs:run_function, %ah
+  jne 9f
+  decw %cs:run_countdown
+  jnz 9f
+  movb $0, %cs:run_armed
+  cmpb $'C', %cs:run_kind
+  je 1f
+  cmpb $'B', %cs:run_kind
+  je 2f
+  cmpb $'E', %cs:run_kind
+  je 3f
+  push %ax
+  push %di
+  mov %cs:run_code, %di
+  mov $0x3902, %ax
+  int $0x24
+  pop %di
+  cmp $3, %al
+  pop %ax
+  jne 9f
+  mov $83, %ax
+  jmp 4f
+1:
+  int $0x23
+  jmp 9f
+2:
+  int $0x1B
+  jmp 9f
+3:
+  mov %cs:run_code, %ax
+4:
+  push %bp
+  mov %sp, %bp
+  orw $1, 6(%bp)
+  pop %bp
+  iret
+9:
+  ljmp *%cs:run_old21
+  .code16gcc
+)");
