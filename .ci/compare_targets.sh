@@ -6,10 +6,10 @@
 # from linux-doc-6.1, if that is installed), and a text made here from the sample, with
 # lines cut at either capacity, code bytes, lone LFs and CRs, empty lines and a Ctrl-Z.
 #
-# Usage: .ci/compare_targets.sh   (after the workflows test, windows, s390x and aarch64)
+# Usage: .ci/compare_targets.sh   (after the workflows test, windows, s390x, aarch64 and dos)
 #
 # The Windows programs are those of the ZIP, run under wine with the windows build's wine
-# prefix; the Linux ones run under qemu-user.
+# prefix; the Linux ones run under qemu-user; the DOS ones, from their ZIP too, under DOSBox.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -18,11 +18,17 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# DOSBox runs as nobody when CI runs as root (tests/dos/dosbox_run.sh).
+chmod 755 "$scratch"
 
 # The Windows programs, from the download.
 zip=$(ls build/windows/pack-unpack-*-win64.zip)
 (cd "$scratch" && cmake -E tar xf "$root/$zip")
 windows=$(ls -d "$scratch"/pack-unpack-*-win64)
+dos=$scratch/dos
+mkdir "$dos"
+(cd "$dos" && cmake -E tar xf "$root"/build/dos/pack-unpack-*-dos.zip)
+cp build/dos/dos/dosrun.com "$dos/DOSRUN.COM"
 
 # run TARGET PROGRAM FOLDER: runs the target's pack or unpack in the folder.
 run() {
@@ -34,8 +40,25 @@ run() {
       windows) sh "$root/cmake/wine_run.sh" "$root/build/windows/wine-prefix" \
         "$windows/$program.exe" ;;
       s390x | aarch64) "qemu-$target" -L "/usr/$target-linux-gnu" "$root/build/$target/$program" ;;
+      dos) run_dos "$program" "$folder" ;;
     esac
   ) > "$folder/report" 2>&1 || fail "$target $program exited with $? in $folder: $(cat "$folder/report")"
+}
+
+# run_dos PROGRAM FOLDER: runs the DOS program in the folder under DOSBox, as its C drive.
+run_dos() {
+  local program=${1^^} folder=$2
+  cp "$dos/$program.COM" "$dos/DOSRUN.COM" "$folder/"
+  chmod 777 "$folder"
+  printf 'DOSRUN.COM - %s.COM > OUT.TXT\n' "$program" > "$scratch/batch"
+  "$root/tests/dos/dosbox_run.sh" "$folder" "$scratch/batch"
+  cat "$folder/OUT.TXT" "$folder/ERR.TXT"
+  [ "$(cat "$folder/STATUS.TXT")" = $'0 0 kept\r' ] || return 1
+  # DOSBox names the files it makes in capitals.
+  for name in W.W E.E; do
+    if [ -e "$folder/$name" ]; then mv "$folder/$name" "$folder/${name,,}"; fi
+  done
+  rm "$folder/$program.COM" "$folder/DOSRUN.COM" "$folder"/*.TXT "$folder/RUN.BAT"
 }
 
 texts=$scratch/texts
@@ -68,7 +91,7 @@ fi
 
 for text in "$texts"/*; do
   name=$(basename "$text")
-  for target in native windows s390x aarch64; do
+  for target in native windows s390x aarch64 dos; do
     folder=$scratch/$name-$target
     mkdir -p "$folder/pack" "$folder/unpack" "$folder/raw"
     cp "$text" "$folder/pack/q.q"
@@ -81,7 +104,7 @@ for text in "$texts"/*; do
       cmp "$scratch/$name-native/$step" "$folder/$step" || fail "$target: $name $step differs"
     done
   done
-  printf '%-13s %9s bytes: w.w %9s, e.e %9s, raw e.e %9s bytes, the same on x86-64, Windows, s390x and aarch64\n' \
+  printf '%-13s %9s bytes: w.w %9s, e.e %9s, raw e.e %9s bytes, the same on x86-64, Windows, s390x, aarch64 and DOS\n' \
     "$name" "$(wc -c < "$text")" "$(wc -c < "$scratch/$name-native/pack/w.w")" \
     "$(wc -c < "$scratch/$name-native/unpack/e.e")" "$(wc -c < "$scratch/$name-native/raw/e.e")"
   (cd "$scratch/$name-native" && sha256sum pack/w.w unpack/e.e raw/e.e | sed "s|^|  $name |")
