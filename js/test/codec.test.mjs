@@ -1,0 +1,97 @@
+// The package against the native programs, byte for byte, whole and in streams of any
+// chunking, in both of its modules; and its refusal of what is not bytes.
+
+import assert from 'node:assert/strict';
+import { join } from 'node:path';
+import { describe, test } from 'node:test';
+import { pathToFileURL } from 'node:url';
+
+import { native, texts } from './texts.mjs';
+
+const moduleUrl = pathToFileURL(join(process.env.PACKTEXT_PACKAGE, 'index.js'));
+const packtext = await import(moduleUrl);
+// The same package once more, where the engine is made to say it has no SIMD: the scalar
+// module it falls back to.
+const validate = WebAssembly.validate;
+WebAssembly.validate = () => false;
+const scalar = await import(`${moduleUrl}?scalar`);
+WebAssembly.validate = validate;
+
+// Random chunk sizes, empty chunks among them, from a seeded generator.
+function* chunks(bytes, seed) {
+  let state = seed;
+  const next = () => (state = (state * 1103515245 + 12345) % 2147483648);
+  for (let at = 0; at < bytes.length; ) {
+    const n = next() % 7 === 0 ? 0 : (next() % (next() % 3 === 0 ? 70000 : 300)) + 1;
+    yield bytes.subarray(at, at + n);
+    at += n;
+  }
+}
+
+async function throughStream(Stream, bytes, seed) {
+  const stream = new Stream();
+  const writer = stream.writable.getWriter();
+  const reading = new Response(stream.readable).arrayBuffer();
+  for (const chunk of chunks(bytes, seed)) await writer.write(chunk);
+  await writer.close();
+  return { bytes: new Uint8Array(await reading), counts: stream.counts };
+}
+
+for (const [name, codec] of [['SIMD where the engine has it', packtext], ['scalar', scalar]]) {
+  describe(`the ${name} module`, () => {
+    test('chose its build by the engine', () => {
+      assert.equal(codec.simd, codec === scalar ? false : WebAssembly.validate(new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 22, 1, 20, 0, 253, 12, ...new Array(16).fill(0), 11])));
+    });
+    for (const [textName, text] of Object.entries(texts)) {
+      test(`${textName}: the native programs' bytes, whole and in streams`, async () => {
+        const packed = native('pack', text);
+        const restored = native('unpack', packed.bytes);
+        const raw = native('unpack', text);
+        const p = codec.packWithCounts(text);
+        assert.deepEqual(Buffer.from(p.bytes), packed.bytes);
+        assert.equal(p.counts.exact, packed.said === '', packed.said);
+        const u = codec.unpackWithCounts(packed.bytes);
+        assert.deepEqual(Buffer.from(u.bytes), restored.bytes);
+        assert.equal(u.counts.exact, restored.said === '');
+        assert.deepEqual(Buffer.from(codec.unpack(text)), raw.bytes);
+        for (const seed of [1, 2, 3]) {
+          const ps = await throughStream(codec.PackStream, text, seed);
+          assert.deepEqual(Buffer.from(ps.bytes), packed.bytes);
+          assert.deepEqual(ps.counts, p.counts);
+          const us = await throughStream(codec.UnpackStream, packed.bytes, seed);
+          assert.deepEqual(Buffer.from(us.bytes), restored.bytes);
+          assert.deepEqual(us.counts, u.counts);
+        }
+      });
+    }
+  });
+}
+
+test('the counts of a text with a cut line and a Ctrl-Z', () => {
+  const text = Buffer.concat([Buffer.from('a\r\n'), Buffer.alloc(300, 'y'), Buffer.from('\r\nb\x1a c')]);
+  assert.deepEqual(packtext.packWithCounts(text).counts, {
+    lines: 3,
+    cutLines: 1,
+    firstCutLine: 2,
+    exact: false,
+    endedByCtrlZ: true,
+  });
+});
+
+describe('what is not bytes is refused', () => {
+  const notBytes = [['a string', 'the cat'], ['null', null], ['an ArrayBuffer', new ArrayBuffer(4)], ['an array', [116, 104]], ['a number', 7]];
+  for (const [what, value] of notBytes) {
+    test(`${what}, by pack, unpack and both streams`, async () => {
+      for (const turn of [packtext.pack, packtext.unpack, packtext.packWithCounts]) {
+        assert.throws(() => turn(value), { name: 'TypeError', message: /takes a Uint8Array/ });
+      }
+      for (const Stream of [packtext.PackStream, packtext.UnpackStream]) {
+        const stream = new Stream();
+        const reading = new Response(stream.readable).arrayBuffer();
+        const writer = stream.writable.getWriter();
+        await assert.rejects(writer.write(value), { name: 'TypeError', message: /takes a Uint8Array/ });
+        await assert.rejects(reading, { name: 'TypeError' });
+      }
+    });
+  }
+});
