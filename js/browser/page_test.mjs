@@ -1,8 +1,8 @@
-// The page in Debian's chromium, headless: a text chosen with the mouse is packed and the
-// download is the native w.w byte for byte; that w.w, chosen with the keyboard alone, is told
-// as packed and unpacked to the native e.e; a 20 MB text turns while the page keeps answering
-// (no task of the page's own thread over 200 ms). Served on 127.0.0.1 by node's own server,
-// with no request outside it.
+// The page in Debian's chromium, headless, with no server once loaded: a text chosen with
+// the mouse is packed and the download is the native w.w byte for byte; that w.w, chosen with
+// the keyboard alone, is told as packed and unpacked to the native e.e; a 20 MB text turns
+// while the page keeps answering (no task of the page's own thread over 200 ms). Served on
+// 127.0.0.1 by node's own server, with no request outside it.
 
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -20,7 +20,7 @@ const artefacts = process.env.PACKTEXT_ARTEFACTS;
 
 const server = await serve(page_dir);
 const address = server.address;
-const outside = [];
+const requests = [];
 
 const scratch = mkdtempSync(join(tmpdir(), 'packtext-page-'));
 const downloads = join(scratch, 'downloads');
@@ -62,7 +62,7 @@ let failed = false;
 try {
   const page = await browser.newPage();
   page.on('request', (request) => {
-    if (!request.url().startsWith(address) && !request.url().startsWith('blob:')) outside.push(request.url());
+    if (!request.url().startsWith('blob:')) requests.push(request.url());
   });
   page.on('pageerror', (error) => {
     failed = true;
@@ -72,6 +72,8 @@ try {
   await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
   await page.goto(address);
   await page.waitForFunction(() => document.getElementById('status').dataset.state === 'ready');
+  // Once loaded, the page needs no network: its server is gone from now on.
+  server.close();
 
   // A text, chosen with the mouse: packed, and w.w is the native one.
   const text = prose();
@@ -130,7 +132,7 @@ try {
   await page.click('#download');
   assert.ok((await downloaded('w.w')).equals(nativeRun('pack', large)), 'the 20 MB w.w is not the native one');
   await page.screenshot({ path: join(artefacts, 'page-large.png'), fullPage: true });
-  assert.deepEqual(outside, [], 'the page asked for something outside its own folder');
+  assert.ok(requests.every((url) => url.startsWith(address)), `requests outside the page: ${requests}`);
   assert.ok(!failed, 'the page threw');
   console.log('the page packs and unpacks as the native programs do');
 } finally {

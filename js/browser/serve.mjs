@@ -27,7 +27,11 @@ export async function serve(served, extra = {}) {
     response.end(readFileSync(file));
   });
   await new Promise((done) => server.listen(0, '127.0.0.1', done));
-  return { address: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
+  const close = () => {
+    server.close(() => {});
+    server.closeAllConnections();
+  };
+  return { address: `http://127.0.0.1:${server.address().port}/`, close };
 }
 
 // Run as root (as CI is), chromium has no sandbox of its own.
