@@ -6,6 +6,8 @@ ENTRY(_start)
 
 /* The command tail, at 0x80 of the program segment prefix that precedes the image. */
 dos_command_tail = 0x80;
+/* The first major version of DOS that the program runs on. */
+PROVIDE(dos_minimum_version = 3);
 
 SECTIONS
 {

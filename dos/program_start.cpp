@@ -1,7 +1,9 @@
 // The start of a DOS program in the .COM form: DOS loads the image at offset 0x100 of one
 // segment, after the program segment prefix, and jumps to its first byte with CS, DS, ES and
-// SS all naming that segment. The start checks that DOS gave the program the memory of its
-// plan (dos/com.ld), else it says so and ends with 8, DOS's "insufficient memory"; it moves
+// SS all naming that segment. The start checks that DOS is 3.0 or later (the critical-error
+// handler's "fail" and function 62h are not in DOS 2), else it says so and ends with 1, and
+// that DOS gave the program the memory of its plan (dos/com.ld), else it says so and ends
+// with 8, DOS's "insufficient memory"; it moves
 // the stack to its place in the plan, clears every variable that is not given a value, splits
 // the command tail of the prefix into arguments, and calls main; a main that returns ends the
 // program with its value as the status.
@@ -53,6 +55,16 @@ asm(R"(
   .globl _start
 _start:
   cld
+  mov $0x3000, %ax
+  int $0x21
+  cmp $dos_minimum_version, %al
+  jae 2f
+  mov $dos_old_dos, %dx
+  mov $0x09, %ah
+  int $0x21
+  mov $0x4C01, %ax
+  int $0x21
+2:
   mov %ds:2, %ax
   mov %cs, %bx
   sub %bx, %ax
@@ -83,5 +95,7 @@ _start:
   .section .rodata
 dos_no_memory:
   .ascii "Not enough memory\r\n$"
+dos_old_dos:
+  .ascii "Needs DOS 3.0 or later\r\n$"
   .text
 )");

@@ -10,6 +10,8 @@ extern "C" {
 volatile std::uint8_t dos_ctrl_break = 0;
 volatile std::uint8_t dos_critical_seen = 0;
 volatile std::uint8_t dos_critical_code = 0;
+// The vector of int 1Bh as it was, offset then segment, for the handler of int 24h.
+volatile std::uint16_t dos_saved_ctrl_break[2] = {0, 0};
 void dos_on_ctrl_c();
 void dos_on_ctrl_break();
 void dos_on_critical_error();
@@ -43,18 +45,26 @@ void install_handlers() {
   for (int k = 0; k < 3; ++k) {
     saved[k] = {ours[k].number, get_vector(ours[k].number)};
   }
+  dos_saved_ctrl_break[0] = saved[0].vector.offset;
+  dos_saved_ctrl_break[1] = saved[0].vector.segment;
   installed = true;
   for (const Saved& s : ours) set_vector(s.number, s.vector);
 }
 
 void restore_vectors() {
   if (!installed) return;
-  installed = false;
   for (const Saved& s : saved) set_vector(s.number, s.vector);
+  // Only now: a Ctrl-C at one of these calls ends the program through the exit, which must
+  // then put them back once more.
+  installed = false;
 }
 
 bool ctrl_break_noted() {
   return dos_ctrl_break != 0;
+}
+
+void forget_critical_error() {
+  dos_critical_seen = 0;
 }
 
 int take_critical_error() {
@@ -69,8 +79,11 @@ int take_critical_error() {
 // call that found the key, so SS is the program's; DS and ES are set again all the same. The
 // program ends there: the exit puts the vectors back and ends through DOS, which a handler of
 // int 23h may call.
-// Ctrl-Break and the critical error only write a byte through CS and return; AL = 3 asks DOS
-// to fail the call.
+// Ctrl-Break only writes a byte through CS and returns.
+// The critical error notes its code and answers AL = 3, fail, where DOS allows it (bit 3 of
+// AH). Where it does not, the only answer that never prompts is 2, abort: DOS then ends the
+// program itself and puts back int 23h and 24h, but not int 1Bh, which the handler puts back
+// in the vector table first, since it may call no DOS function for it.
 asm(R"(
   .text
   .code16
@@ -96,12 +109,28 @@ dos_on_ctrl_break:
 
   .globl dos_on_critical_error
 dos_on_critical_error:
+  test $0x08, %ah
+  jz 1f
   push %ax
   mov %di, %ax
   movb %al, %cs:dos_critical_code
   movb $1, %cs:dos_critical_seen
   pop %ax
   mov $3, %al
+  iret
+1:
+  push %ds
+  push %bx
+  xor %bx, %bx
+  mov %bx, %ds
+  cli
+  mov %cs:dos_saved_ctrl_break, %bx
+  mov %bx, 0x6C
+  mov %cs:dos_saved_ctrl_break+2, %bx
+  mov %bx, 0x6E
+  pop %bx
+  pop %ds
+  mov $2, %al
   iret
   .code16gcc
 )");

@@ -5,14 +5,13 @@
 //   int 1Bh, Ctrl-Break as the BIOS raises it: only noted, so that DOS never sees it;
 //   int 24h, a device failure (the critical error): notes its code and fails the operation,
 //     so that DOS never asks Abort, Retry, Fail; DOS then answers the call with error 83.
+//     Where DOS does not allow the call to fail, the answer is abort: DOS ends the program
+//     (its status then is DOS's own), with int 1Bh put back by the handler.
 
 #ifndef FILES_DOS_INTERRUPTS_H_
 #define FILES_DOS_INTERRUPTS_H_
 
 namespace packtext::files::dos {
-
-// The DOS error code of a call that a critical-error handler failed.
-inline constexpr int kFailedByCriticalError = 83;
 
 void install_handlers();
 // Puts back the vectors install_handlers found; nothing before it.
@@ -20,8 +19,10 @@ void restore_vectors();
 
 bool ctrl_break_noted();
 
-// The critical-error code (0 to 31) of the last device failure, or -1 if there was none since
-// the last take.
+// Before a call: no device failure noted yet.
+void forget_critical_error();
+// After a failed call: the critical-error code (0 to 31) of the device failure that failed it,
+// or -1 if it met none.
 int take_critical_error();
 
 }  // namespace packtext::files::dos

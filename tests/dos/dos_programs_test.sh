@@ -63,13 +63,15 @@ done
 # The cases: the program, the fault that DOSRUN gives it ("-" for none), the files it finds
 # (text:T or packed:T as its input, a "keep" output beside it with keep:T, a read-only one
 # with readonly:T, or no input with missing), its arguments ("-" for none), the status it
-# must end with, and what it must leave:
+# must end with, and what it must leave. (For a file that the host will not let it write,
+# DOSBox answers 002 where DOS answers 005; denied gives the program DOS's answer.)
 #   native   the native program's files, standard output, standard error and status
 #   kept     the output file as it was, and the report of the failure named last
-#   prefix   an output that is the native output's first whole 128-byte blocks, and the report
+#   prefix:N an output of the native output's first N bytes, and the report
 #   whole    the native output file, nothing on standard output, "^C" on standard error
 #   quiet    nothing on standard output or standard error (Ctrl-C)
 #   usage    the text that the last column begins with, on the stream it names
+# NEED stands for the paragraphs of memory that pack needs, as its map gives them.
 cases=$(cat <<'END'
 psample  pack   -          text:sample     -          0    native
 pprose   pack   -          text:prose      -          0    native
@@ -85,20 +87,28 @@ nounpack unpack -          missing         -          2    kept    open w.w: no 
 readonly pack   -          readonly:sample -          2    kept    create w.w: no such file
 denied   pack   E:3C:1:5   keep:sample     -          5    kept    create w.w: access denied
 toomany  pack   H:14       keep:sample     -          4    kept    create w.w: too many open files
-protect  pack   X:40:1:0   text:sample     -          150  prefix  write w.w: write-protected medium
+protect  pack   X:40:1:0   text:sample     -          150  prefix:0   write w.w: write-protected medium
 notready unpack X:3D:1:2   keep:sample     -          152  kept    open w.w: drive not ready
-readfail pack   X:3F:10:11 text:prose      -          161  prefix  read q.q: read fault
+readfail pack   X:3F:10:11 text:prose      -          161  prefix:768 read q.q: read fault
+abort    pack   X:40:1:0:31 text:sample    -          254  quiet
 ctrlc    pack   C:3F:3     text:prose      -          255  quiet
 ctrlcu   unpack C:40:2     packed:prose    -          255  quiet
+ctrlcend pack   C:25:4     text:sample     -          255  quiet
 ctrlbrk  pack   B:3F:3     text:edges      -          255  whole
 brkfail  pack   B:3D:1     missing         -          255  kept
 help     pack   -          missing         /?         0    usage   out Usage: pack
 version  unpack -          missing         --version  0    usage   out unpack 1.0.0
 argument pack   -          missing         notes.txt  1    usage   err pack: unknown argument 'notes.txt'
 option   unpack -          missing         -z         1    usage   err unpack: unknown option '-z'
-memory   pack   M:1900     keep:sample     -          8    usage   out Not enough memory
+helpfull pack   S:40:1     missing         /?         1    usage   err pack: cannot write to standard output: disk full (101)
+memory   pack   M:NEED-1   keep:sample     -          8    usage   out Not enough memory
+enough   pack   M:NEED+64  text:sample     -          0    native
+olddos   pack   -          keep:sample     -          1    usage   out Needs DOS 3.0 or later
 END
 )
+need=$((16#$(awk '/dos_memory_paragraphs =/ { print $1 }' "$dos/pack.map" | sed 's/^0x//')))
+cases=${cases//NEED-1/$((need - 1))}
+cases=${cases//NEED+64/$((need + 64))}
 
 batch=$scratch/batch
 : > "$batch"
@@ -119,8 +129,11 @@ while read -r name program fault files arguments status expect rest; do
     missing) printf 'keep' > "$folder/$output" ;;
   esac
   [ "$arguments" = - ] && arguments=""
+  # DOSBox's VER SET makes DOS say it is 2.11.
+  [ "$name" != olddos ] || printf 'ver set 2 11\n' >> "$batch"
   printf 'cd \\%s\n\\DOSRUN.COM %s \\%s.COM %s > OUT.TXT\ncd \\\n' \
     "${name^^}" "$fault" "${program^^}" "$arguments" >> "$batch"
+  [ "$name" != olddos ] || printf 'ver set 5 0\n' >> "$batch"
   if [ "$expect" = native ]; then
     mkdir "$scratch/native/$name"
     cp "$folder/$input" "$scratch/native/$name/"
@@ -173,12 +186,12 @@ while read -r name program fault files arguments status expect rest; do
       diff <(tr -d '\r' < "$err") <(tr -d '\r' < "$reference/stderr") > /dev/null ||
         fail "$name: standard error differs: $(cat "$err")"
       ;;
-    kept | prefix)
+    kept | prefix:*)
       if [ "$expect" = kept ]; then
         [ "$(cat "$produced" 2> /dev/null)" = keep ] || fail "$name: $output was not left as it was"
       else
         size=$(wc -c < "$produced")
-        ((size % 128 == 0)) || fail "$name: $output holds $size bytes, not whole blocks"
+        [ "$size" = "${expect#prefix:}" ] || fail "$name: $output holds $size bytes"
         cmp -s -n "$size" "$produced" "$texts/$text.w" || fail "$name: $output is not the start of w.w"
       fi
       if [ "$status" = 255 ]; then
@@ -232,6 +245,7 @@ mcopy -n -i "$image" ::W.W "$scratch/full.w"
 size=$(wc -c < "$scratch/full.w")
 ((size > 0 && size % 128 == 0)) || fail "full disk: w.w holds $size bytes, not whole blocks"
 cmp -s -n "$size" "$scratch/full.w" "$scratch/native/start/w.w" || fail "full disk: w.w is not the start"
+
 
 if ((failures > 0)); then
   echo "$failures failures" >&2

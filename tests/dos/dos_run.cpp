@@ -14,8 +14,13 @@
 //   C:ff:k       Ctrl-C at its k-th call of function ff (hex): int 23h, as DOS raises it
 //   B:ff:k       Ctrl-Break at that call: int 1Bh, as the BIOS raises it
 //   E:ff:k:n     that call fails with DOS error n
-//   X:ff:k:n     that call meets device failure n: int 24h, as DOS raises it, and then fails
-//                with error 83 if the handler answers "fail"
+//   S:ff:k       that call writes nothing and answers 0 bytes, as DOS does on a full disk
+//   X:ff:k:n[:a] that call meets device failure n: int 24h, as DOS raises it, with AH = a
+//                (hex, default 39: fail, retry and ignore allowed, in a write), DS and ES not
+//                the program's; then the call fails with error 83 if the handler answers
+//                "fail" where that is allowed, and the program ends with 254 (DOS's abort) if
+//                it answers "abort"; any other answer, or a register of the call that the
+//                handler did not keep, fails the call with error 99
 //   H:n          n more handles open, as a parent passes them on, leaving fewer for it
 //   M:n          no more than n paragraphs (16 bytes each) of free memory to load it in
 
@@ -32,7 +37,11 @@ volatile std::uint8_t run_kind = 0;
 volatile std::uint8_t run_function = 0;
 volatile std::uint16_t run_countdown = 0;
 volatile std::uint16_t run_code = 0;
-std::uint16_t run_old21[2];  // offset, segment
+volatile std::uint8_t run_allowed = 0x39;  // AH for int 24h: fail, retry, ignore; a write
+volatile std::uint8_t run_answer = 0;
+std::uint16_t run_registers[5];  // BX, CX, DX, SI, BP of the call, which int 24h must keep
+std::uint16_t run_segment = 0;   // DOSRUN's own
+std::uint16_t run_old21[2];      // offset, segment
 std::uint16_t run_saved_sp = 0;
 void run_hook();
 }
@@ -100,8 +109,12 @@ bool take_fault(const char* text, int& handles, int& memory) {
     if (*text++ != ':') return false;
     run_code = static_cast<std::uint16_t>(number(text, 10));
   }
+  if (kind == 'X' && *text == ':') {
+    ++text;
+    run_allowed = static_cast<std::uint8_t>(number(text, 16));
+  }
   run_kind = static_cast<std::uint8_t>(kind);
-  return kind == 'C' || kind == 'B' || kind == 'E' || kind == 'X';
+  return kind == 'C' || kind == 'B' || kind == 'E' || kind == 'X' || kind == 'S';
 }
 
 void write_text(std::uint16_t handle, const char* text) {
@@ -143,7 +156,8 @@ int main(int argc, char** argv) {
   // Give back the memory past the stack, for the program to be loaded there.
   const auto paragraphs = static_cast<std::uint16_t>((address(dos_stack_top) + 15) / 16);
   std::uint16_t shrink = 0x4A00;
-  asm volatile("int $0x21" : "+a"(shrink) : "b"(paragraphs) : "memory", "cc");
+  std::uint16_t given = paragraphs;
+  asm volatile("int $0x21" : "+a"(shrink), "+b"(given) : : "memory", "cc");
 
   const Answer errors = dos(0x3C00, 0, 0, address("C:ERR.TXT"));
   if (errors.failed) return 1;
@@ -166,6 +180,7 @@ int main(int argc, char** argv) {
   tail[0] = static_cast<char>(n);
   tail[1 + n] = '\r';
   const std::uint16_t s = segment();
+  run_segment = s;
   block = {0, static_cast<std::uint16_t>(address(tail)), s, 0x5C, s, 0x6C, s};
 
   const std::uint32_t before[3] = {vector(0x1B), vector(0x23), vector(0x24)};
@@ -178,6 +193,8 @@ int main(int argc, char** argv) {
   }
   std::uint16_t ax = 0x4B00;
   bool failed = false;
+  const char* name = argv[2];
+  ExecBlock* parameters = &block;
   // DOS 2 kept none of the registers but CS and IP over an exec.
   asm volatile(
       "pushl %%ebp\n\t"
@@ -191,8 +208,8 @@ int main(int argc, char** argv) {
       "mov %%bp, %%ds\n\t"
       "mov %%bp, %%es\n\t"
       "popl %%ebp"
-      : "+a"(ax), "=@ccc"(failed)
-      : "d"(argv[2]), "b"(&block)
+      : "+a"(ax), "=@ccc"(failed), "+d"(name), "+b"(parameters)
+      :
       : "memory", "ecx", "esi", "edi");
   if (run_kind != 0) {
     asm volatile("push %%ds\n\tmov %0, %%ds\n\tint $0x21\n\tpop %%ds"
@@ -243,23 +260,88 @@ run_hook:
   je 2f
   cmpb $'E', %cs:run_kind
   je 3f
+  cmpb $'S', %cs:run_kind
+  je 5f
+  push %ds
+  push %es
   push %ax
   push %di
+  push %cs
+  pop %ds
+  push %cs
+  pop %es
+  mov %bx, %cs:run_registers
+  mov %cx, %cs:run_registers+2
+  mov %dx, %cs:run_registers+4
+  mov %si, %cs:run_registers+6
+  mov %bp, %cs:run_registers+8
   mov %cs:run_code, %di
-  mov $0x3902, %ax
+  mov %cs:run_allowed, %ah
+  mov $2, %al
   int $0x24
+  mov %al, %cs:run_answer
+  cmp %cs:run_registers, %bx
+  jne 6f
+  cmp %cs:run_registers+2, %cx
+  jne 6f
+  cmp %cs:run_registers+4, %dx
+  jne 6f
+  cmp %cs:run_registers+6, %si
+  jne 6f
+  cmp %cs:run_registers+8, %bp
+  jne 6f
+  cmp %cs:run_code, %di
+  jne 6f
+  mov %ds, %ax
+  cmp %cs:run_segment, %ax
+  jne 6f
+  mov %es, %ax
+  cmp %cs:run_segment, %ax
+  jne 6f
   pop %di
-  cmp $3, %al
   pop %ax
-  jne 9f
+  pop %es
+  pop %ds
+  cmpb $2, %cs:run_answer
+  je 7f
+  cmpb $3, %cs:run_answer
+  jne 8f
+  testb $0x08, %cs:run_allowed
+  jz 8f
   mov $83, %ax
+  jmp 4f
+7:
+  mov $0x4CFE, %ax
+  jmp 9f
+6:
+  pop %di
+  pop %ax
+  pop %es
+  pop %ds
+8:
+  mov $99, %ax
   jmp 4f
 1:
   int $0x23
   jmp 9f
 2:
+  push %ds
+  push %es
+  push %cs
+  pop %ds
+  push %cs
+  pop %es
   int $0x1B
+  pop %es
+  pop %ds
   jmp 9f
+5:
+  xor %ax, %ax
+  push %bp
+  mov %sp, %bp
+  andw $0xFFFE, 6(%bp)
+  pop %bp
+  iret
 3:
   mov %cs:run_code, %ax
 4:
