@@ -51,6 +51,10 @@ async function downloaded(name) {
   return bytes;
 }
 
+// The state of the page's status, which the page sets to "done" or "failed" when the file
+// it took is turned; it is set aside first, so that a run is not taken for the one before.
+const forget = (page) => page.evaluate(() => (document.getElementById('status').dataset.state = 'waiting'));
+
 async function finished(page) {
   await page.waitForFunction(() => ['done', 'failed'].includes(document.getElementById('status').dataset.state));
   const state = await page.$eval('#status', (s) => [s.dataset.state, s.textContent]);
@@ -79,6 +83,7 @@ try {
   const text = prose();
   const textFile = join(scratch, 'notes.txt');
   writeFileSync(textFile, text);
+  await forget(page);
   const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('label[for=file]')]);
   await chooser.accept([textFile]);
   await finished(page);
@@ -101,6 +106,7 @@ try {
     }
   }
   assert.ok(chooserByKeys, 'the file input cannot be reached with Tab');
+  await forget(page);
   await chooserByKeys.accept([packedFile]);
   await finished(page);
   assert.ok(await page.evaluate(() => document.activeElement?.id === 'download'), 'the download is not focused');
@@ -116,7 +122,7 @@ try {
     window.longTasks = [];
     new PerformanceObserver((list) => window.longTasks.push(...list.getEntries().map((e) => e.duration))).observe({ type: 'longtask' });
   });
-  await page.evaluate(() => (document.getElementById('status').dataset.state = 'waiting'));
+  await forget(page);
   const input = await page.$('#file');
   await input.uploadFile(largeFile);
   const answers = [];

@@ -75,6 +75,7 @@ async function take(file) {
   sizes.hidden = true;
   notices.replaceChildren();
   status.textContent = `Reading ${file.name}…`;
+  status.dataset.state = 'reading';
   const bytes = new Uint8Array(await file.arrayBuffer());
   const chosen = document.querySelector('input[name=direction]:checked').value;
   const direction = chosen !== 'auto' ? chosen : looksPacked(file.name, bytes) ? 'unpack' : 'pack';
