@@ -111,6 +111,13 @@ export const unpack = (packed) => whole(kUnpack, packed).bytes;
 export const packWithCounts = (text) => whole(kPack, text);
 export const unpackWithCounts = (packed) => whole(kUnpack, packed);
 
+// What a stream holds in the module's memory, freed when the stream is done, or when a stream
+// that was cancelled or dropped before its end is collected.
+const abandoned = new FinalizationRegistry((held) => {
+  wasm.packtext_stream_free(held.handle);
+  for (const address of held.buffers) wasm.free(address);
+});
+
 // A stream of the library over its own buffers in the module's memory.
 class Stream {
   constructor(direction) {
@@ -121,6 +128,7 @@ class Stream {
     this.output = allocate(this.room);
     // packtext_in, packtext_out (three words each), then the counts.
     this.state = allocate(24 + kCountsSize);
+    abandoned.register(this, { handle: this.handle, buffers: [this.input, this.output, this.state] }, this);
   }
 
   // Turns the bytes (all of them, kChunk at a time), giving each piece of output to give.
@@ -153,6 +161,7 @@ class Stream {
 
   free() {
     if (this.handle === 0) return;
+    abandoned.unregister(this);
     wasm.packtext_stream_free(this.handle);
     wasm.free(this.input);
     wasm.free(this.output);
@@ -179,6 +188,10 @@ function transformer(direction, owner) {
       } catch (error) {
         fail(error);
       }
+    },
+    // Where the platform tells a transformer of a cancelled stream.
+    cancel() {
+      stream?.free();
     },
     flush(controller) {
       try {
