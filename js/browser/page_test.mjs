@@ -1,7 +1,7 @@
 // The page in Debian's chromium, headless, with no server once loaded: a text chosen with
 // the mouse is packed and the download is the native w.w byte for byte; that w.w, chosen with
 // the keyboard alone, is told as packed and unpacked to the native e.e; a 20 MB text turns
-// while the page keeps answering (no task of the page's own thread over 200 ms). Served on
+// while the page keeps answering (no task of the page's own thread over 50 ms). Served on
 // 127.0.0.1 by node's own server, with no request outside it.
 
 import assert from 'node:assert/strict';
@@ -94,8 +94,9 @@ try {
   console.log(`packed ${text.length} bytes to ${packed.length}; the page said: ${notices.join(' ')}`);
   await page.screenshot({ path: join(artefacts, 'page-packed.png'), fullPage: true });
 
-  // That w.w, with the keyboard alone: told as packed, and unpacked to the native e.e.
-  const packedFile = join(scratch, 'notes.w');
+  // That w.w, named packed.bin and chosen with the keyboard alone: told as packed by its bytes,
+  // and unpacked to the native e.e.
+  const packedFile = join(scratch, 'packed.bin');
   writeFileSync(packedFile, packed);
   await page.focus('body');
   let chooserByKeys = null;
@@ -126,7 +127,7 @@ try {
   const input = await page.$('#file');
   await input.uploadFile(largeFile);
   const answers = [];
-  while ((await page.$eval('#status', (s) => s.dataset.state)) !== 'done') {
+  while (!['done', 'failed'].includes(await page.$eval('#status', (s) => s.dataset.state))) {
     const start = Date.now();
     await page.evaluate(() => document.getElementById('status').textContent);
     answers.push(Date.now() - start);
@@ -134,7 +135,8 @@ try {
   const longTasks = await page.evaluate(() => window.longTasks);
   const sizes = await page.$$eval('#sizes dt', (terms) => terms.map((t) => `${t.textContent} ${t.nextElementSibling.textContent}`).join(', '));
   console.log(`20 MiB: ${sizes}; the page answered ${answers.length} times while working, at most in ${Math.max(0, ...answers)} ms; tasks over 50 ms: ${longTasks.map((d) => d.toFixed(0)).join(', ') || 'none'}`);
-  assert.ok(longTasks.every((d) => d < 200), `the page blocked for ${Math.max(...longTasks)} ms`);
+  assert.equal((await page.$eval('#status', (s) => [s.dataset.state, s.textContent]))[0], 'done');
+  assert.ok(longTasks.every((d) => d < 50), `the page blocked for ${Math.max(...longTasks)} ms`);
   await page.click('#download');
   assert.ok((await downloaded('w.w')).equals(nativeRun('pack', large)), 'the 20 MB w.w is not the native one');
   await page.screenshot({ path: join(artefacts, 'page-large.png'), fullPage: true });

@@ -65,7 +65,8 @@ function allocate(size) {
 }
 
 function requireBytes(bytes, what) {
-  if (!(bytes instanceof Uint8Array)) {
+  // A Uint8Array of another realm (a frame, node:vm) is one too.
+  if (Object.prototype.toString.call(bytes) !== '[object Uint8Array]') {
     const kind = bytes === null ? 'null' : typeof bytes === 'object' ? bytes.constructor?.name : typeof bytes;
     throw new TypeError(`packtext: ${what} takes a Uint8Array, not ${kind}`);
   }
@@ -91,10 +92,13 @@ function whole(direction, bytes) {
   const turn = direction === kPack ? wasm.packtext_pack : wasm.packtext_unpack;
   const capacity = bound(bytes.length) >>> 0;
   if (capacity === 0 && bytes.length > 0) throw new RangeError('packtext: the text is too large');
-  const source = allocate(bytes.length);
-  const result = allocate(capacity);
-  const sizeAndCounts = allocate(8 + kCountsSize);
+  let source = 0;
+  let result = 0;
+  let sizeAndCounts = 0;
   try {
+    source = allocate(bytes.length);
+    result = allocate(capacity);
+    sizeAndCounts = allocate(8 + kCountsSize);
     bytesOf().set(bytes, source);
     check(turn(source, bytes.length, result, capacity, sizeAndCounts, sizeAndCounts + 8));
     const size = wordsOf()[sizeAndCounts / 4];
@@ -124,10 +128,15 @@ class Stream {
     this.handle = wasm.packtext_stream_create(direction) >>> 0;
     if (this.handle === 0) throw new RangeError('packtext: no memory for a stream');
     this.room = direction === kPack ? kChunk + 1024 : 3 * kChunk;
-    this.input = allocate(kChunk);
-    this.output = allocate(this.room);
-    // packtext_in, packtext_out (three words each), then the counts.
-    this.state = allocate(24 + kCountsSize);
+    try {
+      this.input = allocate(kChunk);
+      this.output = allocate(this.room);
+      // packtext_in, packtext_out (three words each), then the counts.
+      this.state = allocate(24 + kCountsSize);
+    } catch (error) {
+      this.free();
+      throw error;
+    }
     abandoned.register(this, { handle: this.handle, buffers: [this.input, this.output, this.state] }, this);
   }
 
@@ -163,9 +172,10 @@ class Stream {
     if (this.handle === 0) return;
     abandoned.unregister(this);
     wasm.packtext_stream_free(this.handle);
-    wasm.free(this.input);
-    wasm.free(this.output);
-    wasm.free(this.state);
+    // free of 0 does nothing, for a buffer not yet had.
+    wasm.free(this.input ?? 0);
+    wasm.free(this.output ?? 0);
+    wasm.free(this.state ?? 0);
     this.handle = 0;
   }
 }

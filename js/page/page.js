@@ -1,5 +1,6 @@
 // The page: takes a dropped or chosen file, packs or unpacks it in a worker so that the page
-// keeps answering, and offers the result for download as w.w or e.e.
+// keeps answering, and offers the result for download as w.w or e.e. The status, a live
+// region, says what happened and what the notices say.
 
 const worker = new Worker(new URL('worker.js', import.meta.url), { type: 'module' });
 const $ = (id) => document.getElementById(id);
@@ -11,16 +12,6 @@ let ready = false;
 let pending = null;
 
 const number = (n) => n.toLocaleString('en');
-
-// A packed file holds code pairs: a code byte (249 to 254) and an index byte (146 to 245).
-// Text in UTF-8 never has bytes above 247, so one pair says "packed".
-function looksPacked(name, bytes) {
-  if (/\.w$/i.test(name)) return true;
-  for (let k = 0; k + 1 < bytes.length; ++k) {
-    if (bytes[k] >= 249 && bytes[k] <= 254 && bytes[k + 1] >= 146 && bytes[k + 1] <= 245) return true;
-  }
-  return false;
-}
 
 function lines(count, first, what) {
   return count === 1
@@ -66,22 +57,24 @@ function showSizes(direction, before, after, ms) {
   sizes.hidden = false;
 }
 
-async function take(file) {
+let job = 0;  // the file being turned; results of an earlier one are dropped
+let workerFailed = false;
+
+function take(file) {
+  if (workerFailed) return;
   if (!ready) {
     pending = file;
+    status.textContent = `${file.name} waits for the codec…`;
     return;
   }
+  job += 1;
   download.hidden = true;
   sizes.hidden = true;
   notices.replaceChildren();
   status.textContent = `Reading ${file.name}…`;
   status.dataset.state = 'reading';
-  const bytes = new Uint8Array(await file.arrayBuffer());
-  const chosen = document.querySelector('input[name=direction]:checked').value;
-  const direction = chosen !== 'auto' ? chosen : looksPacked(file.name, bytes) ? 'unpack' : 'pack';
-  status.textContent = `${direction === 'pack' ? 'Packing' : 'Unpacking'} ${file.name}…`;
-  status.dataset.state = 'working';
-  worker.postMessage({ direction, bytes, size: bytes.length, name: file.name }, [bytes.buffer]);
+  const choice = document.querySelector('input[name=direction]:checked').value;
+  worker.postMessage({ job, file, choice });
 }
 
 worker.onmessage = ({ data }) => {
@@ -93,30 +86,40 @@ worker.onmessage = ({ data }) => {
     pending = null;
     return;
   }
+  if (data.job !== job) return;
+  if (data.working) {
+    status.textContent = `${data.direction === 'pack' ? 'Packing' : 'Unpacking'} ${data.name}…`;
+    status.dataset.state = 'working';
+    return;
+  }
   if (data.error) {
-    status.textContent = `Could not ${data.direction} ${data.name}: ${data.error}`;
+    status.textContent = `Could not turn ${data.name}: ${data.error}`;
     status.dataset.state = 'failed';
     return;
   }
   const result = data.direction === 'pack' ? 'w.w' : 'e.e';
-  showSizes(data.direction, data.size, data.bytes.length, data.ms);
+  showSizes(data.direction, data.size, data.blob.size, data.ms);
   say(data.direction, data.counts);
   if (download.href) URL.revokeObjectURL(download.href);
-  download.href = URL.createObjectURL(new Blob([data.bytes], { type: 'application/octet-stream' }));
+  download.href = URL.createObjectURL(data.blob);
   download.download = result;
   download.textContent = `Download ${result}`;
   download.hidden = false;
-  status.textContent = `${data.direction === 'pack' ? 'Packed' : 'Unpacked'} ${data.name}.`;
+  const words = [...notices.children].map((li) => li.textContent).join(' ');
+  status.textContent = `${data.direction === 'pack' ? 'Packed' : 'Unpacked'} ${data.name}. ${words}`;
   status.dataset.state = 'done';
   download.focus();
 };
 worker.onerror = (event) => {
+  workerFailed = true;
   status.textContent = `The codec could not start: ${event.message ?? 'no WebAssembly'}`;
   status.dataset.state = 'failed';
 };
 
 $('file').addEventListener('change', (event) => {
   if (event.target.files.length > 0) take(event.target.files[0]);
+  // So that choosing the same file again, to turn it the other way, is a change too.
+  event.target.value = '';
 });
 const drop = $('drop');
 for (const type of ['dragenter', 'dragover']) {

@@ -1,15 +1,24 @@
-// Packs or unpacks off the page's thread, so that the page answers while a large file turns.
+// Packs or unpacks a file off the page's thread, so that the page answers while a large file
+// turns: the file is read as a stream and turned in constant memory into a Blob.
 
-import { packWithCounts, simd, unpackWithCounts } from './packtext/index.js';
+import { PackStream, UnpackStream, simd } from './packtext/index.js';
+import { kDetectBytes, looksPacked } from './detect.js';
 
-self.onmessage = ({ data: { direction, bytes, size, name } }) => {
+self.onmessage = async ({ data: { job, file, choice } }) => {
   try {
     const start = performance.now();
-    const result = (direction === 'pack' ? packWithCounts : unpackWithCounts)(bytes);
+    let direction = choice;
+    if (direction === 'auto') {
+      const head = new Uint8Array(await file.slice(0, kDetectBytes).arrayBuffer());
+      direction = looksPacked(file.name, head) ? 'unpack' : 'pack';
+    }
+    self.postMessage({ job, direction, name: file.name, working: true });
+    const turning = direction === 'pack' ? new PackStream() : new UnpackStream();
+    const blob = await new Response(file.stream().pipeThrough(turning)).blob();
     const ms = performance.now() - start;
-    self.postMessage({ direction, name, size, ms, bytes: result.bytes, counts: result.counts }, [result.bytes.buffer]);
+    self.postMessage({ job, direction, name: file.name, size: file.size, blob, counts: turning.counts, ms });
   } catch (error) {
-    self.postMessage({ direction, name, error: error.message });
+    self.postMessage({ job, name: file.name, error: error.message });
   }
 };
 self.postMessage({ ready: true, simd });

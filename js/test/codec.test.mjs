@@ -67,6 +67,27 @@ for (const [name, codec] of [['SIMD where the engine has it', packtext], ['scala
   });
 }
 
+// Streams whose last input leaves more output than one call's room: the end must give it all.
+async function inChunks(Stream, bytes, size) {
+  const stream = new Stream();
+  const writer = stream.writable.getWriter();
+  const reading = new Response(stream.readable).arrayBuffer();
+  for (let at = 0; at < bytes.length; at += size) await writer.write(bytes.subarray(at, at + size));
+  await writer.close();
+  return Buffer.from(await reading);
+}
+const codeByteLines = Buffer.alloc(65535, 0xfb);
+for (let k = 100; k < codeByteLines.length; k += 101) codeByteLines[k] = 13;
+const densePacked = native('pack', Buffer.from('the cat program '.repeat(6000).replace(/(.{96})/g, '$1\r\n'))).bytes.subarray(0, 65400);
+for (const [what, Stream, bytes, turn, sizes] of [
+  ['lines of code bytes, packed', packtext.PackStream, codeByteLines, packtext.pack, [100]],
+  ['a file dense in pairs, unpacked', packtext.UnpackStream, densePacked, packtext.unpack, [100, 250, 1000]],
+]) {
+  test(`a stream gives all the output of its end: ${what}`, async () => {
+    for (const size of sizes) assert.deepEqual(await inChunks(Stream, bytes, size), Buffer.from(turn(bytes)));
+  });
+}
+
 test('the counts of a text with a cut line and a Ctrl-Z', () => {
   const text = Buffer.concat([Buffer.from('a\r\n'), Buffer.alloc(300, 'y'), Buffer.from('\r\nb\x1a c')]);
   assert.deepEqual(packtext.packWithCounts(text).counts, {
@@ -78,8 +99,14 @@ test('the counts of a text with a cut line and a Ctrl-Z', () => {
   });
 });
 
+test('a Uint8Array of another realm is bytes', async () => {
+  const { runInNewContext } = await import('node:vm');
+  const foreign = runInNewContext('new Uint8Array([116, 104, 101, 32, 99, 13, 10])');
+  assert.deepEqual(packtext.unpack(packtext.pack(foreign)), new Uint8Array([116, 104, 101, 32, 99, 13, 10]));
+});
+
 describe('what is not bytes is refused', () => {
-  const notBytes = [['a string', 'the cat'], ['null', null], ['an ArrayBuffer', new ArrayBuffer(4)], ['an array', [116, 104]], ['a number', 7]];
+  const notBytes = [['a string', 'the cat'], ['null', null], ['an ArrayBuffer', new ArrayBuffer(4)], ['an array', [116, 104]], ['a number', 7], ['a DataView', new DataView(new ArrayBuffer(4))]];
   for (const [what, value] of notBytes) {
     test(`${what}, by pack, unpack and both streams`, async () => {
       for (const turn of [packtext.pack, packtext.unpack, packtext.packWithCounts]) {
