@@ -29,17 +29,8 @@ rm -rf "$scratch"
 mkdir -p "$scratch"
 
 step "cmake --install $build --prefix $prefix"
-# The install writes the build's install_manifest.txt, which its uninstall target follows:
-# the manifest of this scratch install must not take the place of the user's own.
-manifest=$build/install_manifest.txt
-if [ -f "$manifest" ]; then
-  cp -p "$manifest" "$scratch/saved_manifest.txt"
-  trap 'cp -p "$scratch/saved_manifest.txt" "$manifest"' EXIT
-else
-  trap 'rm -f "$manifest"' EXIT
-fi
-cmake --install "$build" --prefix "$prefix" > "$scratch/install.log" ||
-  { cat "$scratch/install.log"; fail "cmake --install"; }
+. tests/scratch_install.sh
+scratch_install cmake "$build" "$prefix" "$scratch"
 pc_file=$(find "$prefix" -name packtext.pc)
 [ -n "$pc_file" ] || fail "no packtext.pc installed"
 libdir=$(dirname "$(dirname "$pc_file")")

@@ -6,38 +6,14 @@
 #
 #   cmake --workflow --preset windows    build/windows/pack-unpack-<version>-win64.zip
 
+include(${CMAKE_CURRENT_LIST_DIR}/zip_download.cmake)
 find_program(PACK_GROFF_PROGRAM groff REQUIRED)
-set(pack_text_dir ${PROJECT_BINARY_DIR}/windows-texts)
-set(pack_windows_texts)
-foreach(text docs/README-windows.txt:README.txt LICENSE:LICENSE.txt
-    man/pack.1:pack.txt man/unpack.1:unpack.txt)
-  string(REPLACE ":" ";" text "${text}")
-  list(GET text 0 source)
-  list(GET text 1 name)
-  set(options)
-  if(source MATCHES "^man/")
-    set(options -DGROFF=${PACK_GROFF_PROGRAM} -DPAGE=ON)
-  endif()
-  add_custom_command(OUTPUT ${pack_text_dir}/${name}
-    COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/${source}
-      -DOUTPUT=${pack_text_dir}/${name} ${options}
-      -P ${CMAKE_CURRENT_LIST_DIR}/windows_text.cmake
-    DEPENDS ${PROJECT_SOURCE_DIR}/${source} ${CMAKE_CURRENT_LIST_DIR}/windows_text.cmake
-    COMMENT "Making ${name} for Windows"
-    VERBATIM)
-  list(APPEND pack_windows_texts ${pack_text_dir}/${name})
-endforeach()
-add_custom_target(windows_texts ALL DEPENDS ${pack_windows_texts})
+pack_crlf_texts(windows_texts ${PROJECT_BINARY_DIR}/windows-texts Windows pack_windows_texts
+  docs/README-windows.txt:README.txt LICENSE:LICENSE.txt
+  man/pack.1:pack.txt man/unpack.1:unpack.txt)
 
 install(TARGETS pack unpack RUNTIME DESTINATION . COMPONENT programs)
 install(FILES ${pack_windows_texts} DESTINATION . COMPONENT docs)
 
-set(CPACK_VERBATIM_VARIABLES ON)
-set(CPACK_GENERATOR ZIP)
-set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "The pack and unpack authors")
-set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-win64)
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_STRIP_FILES ON)
-include(CPack)
+pack_zip(win64 ON)

@@ -1,5 +1,6 @@
 #include "files/dos_interrupts.h"
 
+#include <cstddef>
 #include <cstdint>
 
 #include "files/dos_services.h"
@@ -10,8 +11,9 @@ extern "C" {
 volatile std::uint8_t dos_ctrl_break = 0;
 volatile std::uint8_t dos_critical_seen = 0;
 volatile std::uint8_t dos_critical_code = 0;
-// The vector of int 1Bh as it was, offset then segment, for the handler of int 24h.
-volatile std::uint16_t dos_saved_ctrl_break[2] = {0, 0};
+// The vectors of int 1Bh, 23h and 24h as they were; the handler of int 24h puts back the
+// first.
+packtext::files::dos::Vector dos_saved_vectors[3];
 void dos_on_ctrl_c();
 void dos_on_ctrl_break();
 void dos_on_critical_error();
@@ -21,15 +23,10 @@ namespace packtext::files::dos {
 
 namespace {
 
-constexpr std::uint8_t kCtrlBreak = 0x1B;
-constexpr std::uint8_t kCtrlC = 0x23;
-constexpr std::uint8_t kCriticalError = 0x24;
-
-struct Saved {
-  std::uint8_t number;
-  Vector vector;
-};
-Saved saved[3];
+// In the order of dos_saved_vectors.
+constexpr std::uint8_t kNumbers[] = {0x1B, 0x23, 0x24};
+// Where the handler of int 24h finds the offset and the segment of int 1Bh's.
+static_assert(offsetof(Vector, segment) == 0 && offsetof(Vector, offset) == 2);
 bool installed = false;
 
 Vector handler(void (*function)()) {
@@ -39,21 +36,16 @@ Vector handler(void (*function)()) {
 }  // namespace
 
 void install_handlers() {
-  const Saved ours[] = {{kCtrlBreak, handler(dos_on_ctrl_break)},
-                        {kCtrlC, handler(dos_on_ctrl_c)},
-                        {kCriticalError, handler(dos_on_critical_error)}};
-  for (int k = 0; k < 3; ++k) {
-    saved[k] = {ours[k].number, get_vector(ours[k].number)};
-  }
-  dos_saved_ctrl_break[0] = saved[0].vector.offset;
-  dos_saved_ctrl_break[1] = saved[0].vector.segment;
+  const Vector ours[] = {handler(dos_on_ctrl_break), handler(dos_on_ctrl_c),
+                         handler(dos_on_critical_error)};
+  for (int k = 0; k < 3; ++k) dos_saved_vectors[k] = get_vector(kNumbers[k]);
   installed = true;
-  for (const Saved& s : ours) set_vector(s.number, s.vector);
+  for (int k = 0; k < 3; ++k) set_vector(kNumbers[k], ours[k]);
 }
 
 void restore_vectors() {
   if (!installed) return;
-  for (const Saved& s : saved) set_vector(s.number, s.vector);
+  for (int k = 0; k < 3; ++k) set_vector(kNumbers[k], dos_saved_vectors[k]);
   // Only now: a Ctrl-C at one of these calls ends the program through the exit, which must
   // then put them back once more.
   installed = false;
@@ -124,9 +116,9 @@ dos_on_critical_error:
   xor %bx, %bx
   mov %bx, %ds
   cli
-  mov %cs:dos_saved_ctrl_break, %bx
+  mov %cs:dos_saved_vectors+2, %bx
   mov %bx, 0x6C
-  mov %cs:dos_saved_ctrl_break+2, %bx
+  mov %cs:dos_saved_vectors, %bx
   mov %bx, 0x6E
   pop %bx
   pop %ds

@@ -23,17 +23,9 @@ rm -rf "$scratch"
 mkdir -p "$scratch"
 prefix=$scratch/prefix
 
-# The install writes the build's install_manifest.txt, which the uninstall target follows:
-# a manifest of this scratch install must not take the place of the user's own.
+. "$(dirname "$0")/scratch_install.sh"
+scratch_install "$cmake" "$build" "$prefix" "$scratch"
 manifest=$build/install_manifest.txt
-if [ -f "$manifest" ]; then
-  cp -p "$manifest" "$scratch/saved_manifest.txt"
-  trap 'cp -p "$scratch/saved_manifest.txt" "$manifest"' EXIT
-else
-  trap 'rm -f "$manifest"' EXIT
-fi
-"$cmake" --install "$build" --prefix "$prefix" > "$scratch/install.log" ||
-  { cat "$scratch/install.log"; fail "cmake --install"; }
 
 # Where the libraries go, as configured: lib, or lib/<multiarch> (cmake/install.cmake); and
 # the version, which names the shared library (libpacktext.so.1.0.0) and its SONAME.

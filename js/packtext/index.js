@@ -218,24 +218,26 @@ function transformer(direction, owner) {
 // Streams of any size in constant memory, like CompressionStream: write Uint8Array chunks,
 // read the packed (or restored) bytes. Once the readable side is done, counts holds what the
 // whole text gave.
-export class PackStream extends TransformStream {
-  constructor() {
+class TurningStream extends TransformStream {
+  #owner;
+  constructor(direction) {
     const owner = { counts: null };
-    super(transformer(kPack, owner));
-    this.owner = owner;
+    super(transformer(direction, owner));
+    this.#owner = owner;
   }
   get counts() {
-    return this.owner.counts;
+    return this.#owner.counts;
   }
 }
 
-export class UnpackStream extends TransformStream {
+export class PackStream extends TurningStream {
   constructor() {
-    const owner = { counts: null };
-    super(transformer(kUnpack, owner));
-    this.owner = owner;
+    super(kPack);
   }
-  get counts() {
-    return this.owner.counts;
+}
+
+export class UnpackStream extends TurningStream {
+  constructor() {
+    super(kUnpack);
   }
 }

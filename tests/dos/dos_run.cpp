@@ -26,6 +26,8 @@
 
 #include <cstdint>
 
+#include "files/dos_services.h"
+
 extern "C" {
 extern char* dos_argv[];
 extern int dos_argc;
@@ -48,35 +50,20 @@ void run_hook();
 
 namespace {
 
-struct Answer {
-  std::uint16_t ax;
-  bool failed;
+namespace dos = packtext::files::dos;
+
+// The vectors a program must put back, as they stand.
+struct Vectors {
+  dos::Vector of[3];
 };
-
-Answer dos(std::uint16_t ax, std::uint16_t bx, std::uint16_t cx, std::uintptr_t dx) {
-  bool carry = false;
-  asm volatile("int $0x21" : "+a"(ax), "=@ccc"(carry), "+b"(bx), "+c"(cx), "+d"(dx) : : "memory");
-  return {ax, carry};
+Vectors vectors() {
+  return {{dos::get_vector(0x1B), dos::get_vector(0x23), dos::get_vector(0x24)}};
 }
-
-std::uintptr_t address(const void* p) {
-  return reinterpret_cast<std::uintptr_t>(p);
-}
-
-std::uint16_t segment() {
-  std::uint16_t s = 0;
-  asm("mov %%cs, %0" : "=r"(s));
-  return s;
-}
-
-std::uint32_t vector(std::uint8_t number) {
-  std::uint16_t s = 0;
-  std::uint16_t offset = 0;
-  asm volatile("push %%es\n\tint $0x21\n\tmov %%es, %0\n\tpop %%es"
-               : "=r"(s), "=b"(offset)
-               : "a"(static_cast<std::uint16_t>(0x3500 | number))
-               : "memory");
-  return (static_cast<std::uint32_t>(s) << 16) | offset;
+bool same(const Vectors& a, const Vectors& b) {
+  for (int k = 0; k < 3; ++k) {
+    if (a.of[k].segment != b.of[k].segment || a.of[k].offset != b.of[k].offset) return false;
+  }
+  return true;
 }
 
 int number(const char*& text, int base) {
@@ -120,7 +107,7 @@ bool take_fault(const char* text, int& handles, int& memory) {
 void write_text(std::uint16_t handle, const char* text) {
   int n = 0;
   while (text[n] != '\0') ++n;
-  dos(0x4000, handle, static_cast<std::uint16_t>(n), address(text));
+  dos::write(handle, text, static_cast<std::uint16_t>(n));
 }
 
 char* put_number(char* to, unsigned n) {
@@ -154,22 +141,22 @@ int main(int argc, char** argv) {
     return 1;
   }
   // Give back the memory past the stack, for the program to be loaded there.
-  const auto paragraphs = static_cast<std::uint16_t>((address(dos_stack_top) + 15) / 16);
+  const auto paragraphs = static_cast<std::uint16_t>((dos::address(dos_stack_top) + 15) / 16);
   std::uint16_t shrink = 0x4A00;
   std::uint16_t given = paragraphs;
   asm volatile("int $0x21" : "+a"(shrink), "+b"(given) : : "memory", "cc");
 
-  const Answer errors = dos(0x3C00, 0, 0, address("C:ERR.TXT"));
+  const dos::Answer errors = dos::create("C:ERR.TXT", 0);
   if (errors.failed) return 1;
-  dos(0x4600, errors.ax, 2, 0);  // handle 2 becomes ERR.TXT
-  dos(0x3E00, errors.ax, 0, 0);
-  for (int k = 0; k < handles; ++k) dos(0x3D00, 0, 0, address("NUL"));
+  dos::call(0x4600, errors.ax, 2, 0);  // handle 2 becomes ERR.TXT
+  dos::close(errors.ax);
+  for (int k = 0; k < handles; ++k) dos::open("NUL", 0);
   if (memory > 0) {
     // Takes all free memory but that much; DOS loads a program in the largest free block.
     std::uint16_t largest = 0xFFFF;
     std::uint16_t ax = 0x4800;
     asm volatile("int $0x21" : "+a"(ax), "+b"(largest) : : "memory", "cc");
-    if (largest > memory) dos(0x4800, static_cast<std::uint16_t>(largest - memory), 0, 0);
+    if (largest > memory) dos::call(0x4800, static_cast<std::uint16_t>(largest - memory), 0, 0);
   }
 
   int n = 0;
@@ -179,17 +166,19 @@ int main(int argc, char** argv) {
   }
   tail[0] = static_cast<char>(n);
   tail[1 + n] = '\r';
-  const std::uint16_t s = segment();
+  const std::uint16_t s = dos::code_segment();
   run_segment = s;
-  block = {0, static_cast<std::uint16_t>(address(tail)), s, 0x5C, s, 0x6C, s};
+  block = {0, static_cast<std::uint16_t>(dos::address(tail)), s, 0x5C, s, 0x6C, s};
 
-  const std::uint32_t before[3] = {vector(0x1B), vector(0x23), vector(0x24)};
+  const Vectors before = vectors();
   if (run_kind != 0) {
-    const std::uint32_t old = vector(0x21);
-    run_old21[0] = static_cast<std::uint16_t>(old);
-    run_old21[1] = static_cast<std::uint16_t>(old >> 16);
+    const dos::Vector old = dos::get_vector(0x21);
+    run_old21[0] = old.offset;
+    run_old21[1] = old.segment;
     run_armed = 1;
-    dos(0x2521, 0, 0, address(reinterpret_cast<const void*>(run_hook)));
+    dos::set_vector(
+        0x21,
+        {s, static_cast<std::uint16_t>(dos::address(reinterpret_cast<const void*>(run_hook)))});
   }
   std::uint16_t ax = 0x4B00;
   bool failed = false;
@@ -211,19 +200,13 @@ int main(int argc, char** argv) {
       : "+a"(ax), "=@ccc"(failed), "+d"(name), "+b"(parameters)
       :
       : "memory", "ecx", "esi", "edi");
-  if (run_kind != 0) {
-    asm volatile("push %%ds\n\tmov %0, %%ds\n\tint $0x21\n\tpop %%ds"
-                 :
-                 : "r"(run_old21[1]), "d"(run_old21[0]), "a"(std::uint16_t{0x2521})
-                 : "memory");
-  }
+  if (run_kind != 0) dos::set_vector(0x21, {run_old21[1], run_old21[0]});
   if (failed) {
     write_text(2, "DOSRUN: the program could not be started\r\n");
     return 1;
   }
-  const Answer ended = dos(0x4D00, 0, 0, 0);
-  const std::uint32_t after[3] = {vector(0x1B), vector(0x23), vector(0x24)};
-  const bool kept = before[0] == after[0] && before[1] == after[1] && before[2] == after[2];
+  const dos::Answer ended = dos::call(0x4D00, 0, 0, 0);
+  const bool kept = same(before, vectors());
 
   char line[32];
   char* to = put_number(line, ended.ax & 0xFF);
@@ -232,10 +215,10 @@ int main(int argc, char** argv) {
   const char* word = kept ? " kept\r\n" : " moved\r\n";
   while (*word != '\0') *to++ = *word++;
   *to = '\0';
-  const Answer status = dos(0x3C00, 0, 0, address("C:STATUS.TXT"));
+  const dos::Answer status = dos::create("C:STATUS.TXT", 0);
   if (!status.failed) {
     write_text(status.ax, line);
-    dos(0x3E00, status.ax, 0, 0);
+    dos::close(status.ax);
   }
   return ended.ax & 0xFF;
 }
