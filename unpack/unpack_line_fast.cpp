@@ -14,7 +14,7 @@
 #endif
 
 #include "dictionary/phrase_dictionary.h"
-#include "unpack/padded_phrases.h"
+#include "unpack/item_table.h"
 #include "unpack/unpack_line.h"
 
 namespace packtext::unpack {

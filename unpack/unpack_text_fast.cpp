@@ -1,13 +1,13 @@
 // The fast unpacker over whole lines of a text. A chunk of about 2 KiB is marked at once
 // with vector compares: its CRs, which end its lines, and its code bytes, which start its
-// items. The chunk is then restored by walking both marks as one stream: the bytes between
-// them are copied wide (lineio::copy_run_wide), a pair is one fixed-size copy of its
-// padded phrase, and a CR ends a line. Nothing waits on a search for the next item or line
-// end, since the marks already hold them.
+// items. The chunk is then restored by walking both marks as one stream of items: the bytes
+// between them are copied wide (lineio::copy_run_wide), and each item, a pair or a line end
+// alike, is one fixed-size copy from the item table. Nothing waits on a search for the next
+// item or line end, since the marks already hold them, and nothing branches on their kind.
 //
-// While a line's length plus the growth of its pairs so far stays within 160 bytes, no step
-// of the six passes can carry it past the capacity, and its items read from the left give
-// their result; a line that grows further goes through the six passes instead.
+// While a line's length plus the growth of its pairs stays within 160 bytes, no step of the
+// six passes can carry it past the capacity, and its items read from the left give their
+// result; a line that grows further goes through the six passes instead.
 
 #include <array>
 #include <bit>
@@ -20,7 +20,7 @@
 
 #include "dictionary/phrase_dictionary.h"
 #include "lineio/text_marker.h"
-#include "unpack/padded_phrases.h"
+#include "unpack/item_table.h"
 #include "unpack/unpack_line.h"
 
 namespace packtext::unpack {
@@ -60,89 +60,243 @@ void mark_codes(const std::uint8_t* bytes, int n, CodeMarks& marks) {
   lineio::mark_text_of<CodeBytes>(bytes, n, marks, marks.code.data());
 }
 
-// The literal runs between items are copied wide (lineio::copy_run_wide), reading and writing
-// up to lineio::kWideCopy bytes past the run: within the spare bytes past the text, and past
-// the room, since a line's run ends within the capacity of where the line starts, and a line
-// starts only with room for a longest one.
-static_assert(kLineCapacity + lineio::kWideCopy <= lineio::kSpareBytes);
-
-// Restores the lines that start in the first kChunkBytes of the marked bytes, rest bytes
-// of text in all, into the room, each with a CR LF, for as long as the room keeps space for a
-// longest line; counts what it took, wrote and cut. The marks' CRs and code bytes are walked
-// as one stream of events: a CR ends a line, a code byte starts an item. Returns true when
-// it took every line that starts in the chunk, false when it stopped before one.
-bool restore_chunk(const std::uint8_t* bytes, int rest, const CodeMarks& marks, std::uint8_t* room,
-                   int room_size, lineio::TextCounts& counts) {
-  int start = 0;            // the line's first byte
-  int i = 0;                // the next byte of the line to copy
-  int n = counts.written;   // the next byte of the room
-  int line_out = n;         // where the line's result starts
-  int growth = 0;           // what its pairs so far add to its length
-  bool six_passes = false;  // it may grow past the capacity
-  const int taken = counts.taken;
-  if (room_size - n < kLineCapacity + 2) return false;
-  for (int w = 0; w < marks.words; ++w) {
+// Ends the marks at the CR that ends the last line starting in the chunk, and gives its
+// position; -1 when the marked bytes do not hold it.
+int cut_after_chunk(CodeMarks& marks, const std::uint8_t* bytes) {
+  // A CR ends that line when the next line starts at kChunkBytes or later: a CR from there on,
+  // or one just before with an LF after it. Bytes that far are readable when marked.
+  constexpr int kFirst = kChunkBytes - 2;
+  for (int w = kFirst / 64; w < marks.words; ++w) {
     const auto word = static_cast<std::size_t>(w);
-    const std::uint64_t crs = marks.cr[word];
-    for (std::uint64_t bits = marks.code[word] | crs; bits != 0; bits &= bits - 1) {
-      const int bit = std::countr_zero(bits);
-      const int p = w * 64 + bit;
-      if (p < i) continue;  // the second byte of a doubled code byte
-      if ((crs >> bit & 1) != 0) {
-        // As split_line would find the line: shorter than the capacity, with the byte after
-        // its CR in the text.
-        const int length = p - start;
-        if (length >= kLineCapacity || p + 1 >= rest) return false;
-        if (six_passes || length + growth > kLineCapacity) {
-          bool cut = false;
-          n = line_out + unpack_bytes(bytes + start, length, room + line_out, cut);
-          if (cut)
-            lineio::note_line(counts.notes.cut, counts.notes.lines + 1, bytes + start, length);
-        } else {
-          lineio::copy_run_wide(room + n, bytes + i, p - i);
-          n += p - i;
-        }
-        room[n] = lineio::kCarriageReturn;
-        room[n + 1] = lineio::kLineFeed;
-        n += 2;
-        start = i = p + 1 + (bytes[p + 1] == lineio::kLineFeed);
-        ++counts.notes.lines;
-        counts.taken = taken + start;
-        counts.written = line_out = n;
-        growth = 0;
-        six_passes = false;
-        if (start >= kChunkBytes) return true;
-        if (room_size - n < kLineCapacity + 2) return false;
-        continue;
-      }
-      if (six_passes) continue;
-      // A line that reaches the capacity is not taken: stop before it writes past its room.
-      if (p - start >= kLineCapacity) return false;
-      lineio::copy_run_wide(room + n, bytes + i, p - i);
-      n += p - i;
-      const std::uint8_t b = bytes[p];
-      const std::uint8_t next = bytes[p + 1];
-      if (next == b) {
-        room[n++] = b;  // a doubled code byte
-        i = p + 2;
-      } else if (dictionary::is_index_byte(next)) {
-        const int phrase_length = dictionary::kLongestPhrase - (b - dictionary::kFirstCodeByte);
-        growth += phrase_length - 2;
-        // The line reaches at least past this pair.
-        if (p + 2 - start + growth > kLineCapacity) {
-          six_passes = true;
-          continue;
-        }
-        std::memcpy(room + n, padded_phrase(b, next), dictionary::kLongestPhrase);
-        n += phrase_length;
-        i = p + 2;
-      } else {
-        room[n++] = b;  // a lone code byte stays as it is, even before the CR
-        i = p + 1;
-      }
+    std::uint64_t crs = marks.cr[word];
+    if (w == kFirst / 64) {
+      crs &= ~std::uint64_t{0} << (kFirst % 64 + (bytes[kFirst + 1] == lineio::kLineFeed ? 0 : 1));
+    }
+    if (crs != 0) {
+      const int bit = std::countr_zero(crs);
+      const std::uint64_t kept = ~std::uint64_t{0} >> (63 - bit);
+      marks.cr[word] &= kept;
+      marks.code[word] &= kept;
+      marks.words = w + 1;
+      return w * 64 + bit;
     }
   }
-  return false;  // the line has no CR within the capacity, or the text ends first
+  return -1;
+}
+
+// What an item writes at most, for each byte of the text it takes: 8 for a pair of 2.
+inline constexpr int kGrowth = 4;
+
+// The room that a walk over marked bytes can write into: every item and literal run writes at
+// most kGrowth bytes for each byte it takes, the walk takes at most the marked bytes and the
+// byte after the last, and a literal run's copy reads and writes up to lineio::kWideCopy bytes
+// past the run (lineio::copy_run_wide), within the spare bytes past the text. With that much
+// room the walk needs no check of the room.
+inline constexpr int kChunkRoom = kGrowth * (kChunkBytes + kLineCapacity + 2) + lineio::kWideCopy;
+
+// Otherwise a line is started only with this much room, so that what it writes, kGrowth bytes
+// for each of the fewer than 160 bytes before its CR and the copies' run-over, lands in the
+// room or its spare bytes.
+inline constexpr int kLineRoom = kGrowth * kLineCapacity + lineio::kWideCopy - lineio::kSpareBytes;
+static_assert(kLineRoom >= kLineCapacity + 2, "a longest restored line and its CR LF");
+
+// Whether the walk over the marked bytes must check each item: when two code bytes stand side
+// by side (a doubled code byte, for one, which never comes of prose), and when a line may
+// reach the capacity (more than 159 bytes between two CRs).
+bool needs_checks(const CodeMarks& marks) {
+  std::uint64_t adjacent = 0;
+  int since_cr = 0;  // bytes since the last CR, or the start
+  bool long_line = false;
+  for (int w = 0; w < marks.words; ++w) {
+    const auto word = static_cast<std::size_t>(w);
+    const std::uint64_t next = w + 1 < marks.words ? marks.code[word + 1] : 0;
+    adjacent |= marks.code[word] & (marks.code[word] >> 1 | next << 63);
+    const std::uint64_t crs = marks.cr[word];
+    if (crs == 0) {
+      since_cr += 64;
+    } else {
+      long_line |= since_cr + std::countr_zero(crs) >= kLineCapacity;
+      since_cr = std::countl_zero(crs);
+    }
+  }
+  return adjacent != 0 || long_line;
+}
+
+// The most lines a chunk's marks can end: one for each byte.
+inline constexpr int kMostLines = CodeMarks::kWords * 64;
+
+// Restores the lines of the marked bytes into the room from n on, without a single check:
+// for marks cut after the chunk with no need of checks (needs_checks), and a room of at least
+// kChunkRoom bytes. Returns the lines it restored, and where the result of each ends: ends[k]
+// is where the CR LF of line k went; the bytes after the last line are scratch.
+//
+// Every marked byte starts an item, read through the item table whatever its kind: the
+// literal run before it is copied wide, then its entry's 8 bytes, and a line end moves on only
+// the count of lines, since the kind of the next item is as good as random and a branch on it
+// would miss at every line. Whether each line stayed within the capacity is for the caller
+// to check, at the ends.
+int walk_lines(const std::uint8_t* bytes, const CodeMarks& marks, std::uint8_t* room, int n,
+               std::array<int, kMostLines + 1>& ends) {
+  const std::uint8_t* from = bytes;  // the next byte to copy
+  std::uint8_t* to = room + n;
+  std::size_t lines = 0;
+  for (int w = 0; w < marks.words; ++w) {
+    const auto word = static_cast<std::size_t>(w);
+    const std::uint8_t* const base = bytes + 64 * word;
+    for (std::uint64_t bits = marks.code[word] | marks.cr[word]; bits != 0; bits &= bits - 1) {
+      const std::uint8_t* const at = base + std::countr_zero(bits);
+      const std::size_t e = kItems.row[at[0]] + std::size_t{at[1]};
+      const ItemStep& step = kItems.step[e];
+      lineio::copy_run_wide(to, from, static_cast<int>(at - from));
+      to += at - from;
+      std::memcpy(to, kItems.text[e].data(), dictionary::kLongestPhrase);
+      ends[lines] = static_cast<int>(to - room);
+      to += step.written;
+      from = at + step.taken;
+      lines -= static_cast<std::size_t>(step.line_end);
+    }
+  }
+  return static_cast<int>(lines);
+}
+
+// Where line k (from 0) of the marked bytes starts: after the CR of line k - 1.
+int start_of_line(const CodeMarks& marks, const std::uint8_t* bytes, int k) {
+  if (k == 0) return 0;
+  int before = 0;  // CRs in the words before
+  for (int w = 0; w < marks.words; ++w) {
+    std::uint64_t crs = marks.cr[static_cast<std::size_t>(w)];
+    const int count = std::popcount(crs);
+    if (before + count >= k) {
+      for (int skip = k - 1 - before; skip > 0; --skip) crs &= crs - 1;
+      const int cr = w * 64 + std::countr_zero(crs);
+      return cr + 1 + (bytes[cr + 1] == lineio::kLineFeed);
+    }
+    before += count;
+  }
+  return 0;  // not reached: the marks end k lines
+}
+
+// How a checked walk over a chunk ended.
+enum class Walked : std::uint8_t {
+  chunk,      // it took every line that starts in the chunk
+  room,       // the room has less than kLineRoom bytes left
+  not_taken,  // the next line reaches the capacity, or its CR is not in the marked bytes
+};
+
+// Restores the lines of the marked bytes from position from, a line's start, into the room,
+// each with a CR LF, and counts what it took, wrote and cut, checking every item: a line that
+// reaches the capacity stops it, a line that grew past 160 bytes or holds a doubled code byte
+// is redone through the six passes, and a room too full for another line stops it. The marks
+// end at the chunk's last CR when chunk_cr, its position, is not -1. The items are read as
+// walk_lines reads them.
+Walked restore_checked(const std::uint8_t* bytes, const CodeMarks& marks, int chunk_cr, int from,
+                       std::uint8_t* room, int room_size, lineio::TextCounts& counts) {
+  int start = from;         // the line's first byte
+  int i = from;             // the next byte of the line to copy
+  int n = counts.written;   // the next byte of the room
+  int line_out = n;         // where the line's result starts
+  bool six_passes = false;  // the line holds a doubled code byte
+  std::int64_t lines = 0;
+  const int room_end = room_size - kLineRoom;  // the last start of a line
+  const auto stop = [&](Walked walked) {
+    counts.taken += start;
+    counts.written = line_out;
+    counts.notes.lines += lines;
+    return walked;
+  };
+  if (n > room_end) return Walked::room;
+  for (int w = from / 64; w < marks.words; ++w) {
+    const auto word = static_cast<std::size_t>(w);
+    std::uint64_t bits = marks.code[word] | marks.cr[word];
+    if (w == from / 64) bits &= ~std::uint64_t{0} << (from % 64);
+    for (; bits != 0; bits &= bits - 1) {
+      const int p = w * 64 + std::countr_zero(bits);
+      // As split_line would find the line: shorter than the capacity. Stopping here also keeps
+      // what it writes within kLineRoom.
+      if (p - start >= kLineCapacity) return stop(Walked::not_taken);
+      const auto e = static_cast<std::size_t>(item_entry(bytes[p], bytes[p + 1]));
+      const ItemStep& step = kItems.step[e];
+      const int out = n + p - i;  // where the item's bytes go
+      if (step.line_end == 0) {
+        lineio::copy_run_wide(room + n, bytes + i, p - i);
+        std::memcpy(room + out, kItems.text[e].data(), dictionary::kLongestPhrase);
+        n = out + step.written;
+        i = p + step.taken;
+        six_passes = six_passes || step.six_passes;
+        continue;
+      }
+      const int length = p - start;
+      if (out - line_out > kLineCapacity || six_passes) {
+        bool cut = false;
+        n = line_out + unpack_bytes(bytes + start, length, room + line_out, cut);
+        if (cut) {
+          lineio::note_line(counts.notes.cut, counts.notes.lines + lines + 1, bytes + start,
+                            length);
+        }
+      } else {
+        lineio::copy_run_wide(room + n, bytes + i, p - i);
+        n = out;
+      }
+      room[n] = lineio::kCarriageReturn;
+      room[n + 1] = lineio::kLineFeed;
+      n += 2;
+      start = i = p + step.taken;
+      line_out = n;
+      six_passes = false;
+      ++lines;
+      if (n > room_end) return stop(Walked::room);
+    }
+  }
+  return stop(chunk_cr >= 0 ? Walked::chunk : Walked::not_taken);
+}
+
+// Restores the lines of a chunk, marked and cut after it: all at once by walk_lines where
+// that needs no checks and every line stays within the capacity; otherwise by walk_lines to
+// the first line that needs a check, and from there by restore_checked.
+Walked restore_chunk(const std::uint8_t* bytes, const CodeMarks& marks, int chunk_cr,
+                     std::uint8_t* room, int room_size, lineio::TextCounts& counts) {
+  int from = 0;
+  if (room_size - counts.written >= kChunkRoom && !needs_checks(marks)) {
+    std::array<int, kMostLines + 1> ends;
+    const int lines = walk_lines(bytes, marks, room, counts.written, ends);
+    int line_out = counts.written;
+    int k = 0;
+    for (; k < lines && ends[static_cast<std::size_t>(k)] - line_out <= kLineCapacity; ++k)
+      line_out = ends[static_cast<std::size_t>(k)] + 2;
+    counts.written = line_out;
+    counts.notes.lines += k;
+    if (k == lines) {
+      counts.taken += chunk_cr >= 0 ? chunk_cr + 1 + (bytes[chunk_cr + 1] == lineio::kLineFeed)
+                                    : start_of_line(marks, bytes, lines);
+      return chunk_cr >= 0 ? Walked::chunk : Walked::not_taken;
+    }
+    // Line k grew past the capacity.
+    from = start_of_line(marks, bytes, k);
+  }
+  return restore_checked(bytes, marks, chunk_cr, from, room, room_size, counts);
+}
+
+// Near the end of the room, the lines go one at a time through unpack_bytes, which writes at
+// most kRestoredRoom bytes past where a line starts, for as long as the room keeps space for a
+// longest line.
+void restore_to_room_end(const std::uint8_t* text, int size, std::uint8_t* room, int room_size,
+                         lineio::TextCounts& counts) {
+  int length = 0;
+  int next = 0;
+  while (
+      room_size - counts.written >= kLineCapacity + 2 &&
+      lineio::split_line(text + counts.taken, size - counts.taken, kLineCapacity, length, next)) {
+    bool cut = false;
+    const std::uint8_t* line = text + counts.taken;
+    std::uint8_t* out = room + counts.written;
+    const int restored = unpack_bytes(line, length, out, cut);
+    out[restored] = lineio::kCarriageReturn;
+    out[restored + 1] = lineio::kLineFeed;
+    ++counts.notes.lines;
+    if (cut) lineio::note_line(counts.notes.cut, counts.notes.lines, line, length);
+    counts.taken += next;
+    counts.written += restored + 2;
+  }
 }
 
 }  // namespace
@@ -151,12 +305,17 @@ lineio::TextCounts unpack_text(const std::uint8_t* text, int size, std::uint8_t*
                                int room_size) {
   lineio::TextCounts counts;
   CodeMarks marks;
-  // A line that starts in a chunk ends within the capacity, or is not taken.
-  do {
+  for (;;) {
+    // A line that starts in a chunk ends within the capacity, or is not taken.
     const int rest = size - counts.taken;
-    mark_codes(text + counts.taken, std::min(rest, kChunkBytes + kLineCapacity + 1), marks);
-  } while (restore_chunk(text + counts.taken, size - counts.taken, marks, room, room_size, counts));
-  return counts;
+    const std::uint8_t* bytes = text + counts.taken;
+    mark_codes(bytes, std::min(rest - 1, kChunkBytes + kLineCapacity + 1), marks);
+    const int chunk_cr = cut_after_chunk(marks, bytes);
+    const Walked walked = restore_chunk(bytes, marks, chunk_cr, room, room_size, counts);
+    if (walked == Walked::chunk) continue;
+    if (walked == Walked::room) restore_to_room_end(text, size, room, room_size, counts);
+    return counts;
+  }
 }
 
 }  // namespace packtext::unpack
