@@ -21,7 +21,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "lineio/avx2_dispatch.h"
+#include "lineio/vector_dispatch.h"
 #include "lineio/line_text.h"
 
 namespace packtext::lineio {

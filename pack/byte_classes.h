@@ -1,6 +1,6 @@
 // The byte classes of the packer's automaton for a run of text at once, looked up 32
 // bytes at a time with AVX2 byte shuffles: a scan that reads them spares a load a byte. Built
-// only where the AVX2 code is (lineio/avx2_dispatch.h), and run only where the processor has
+// only where the AVX2 code is (lineio/vector_dispatch.h), and run only where the processor has
 // it.
 
 #ifndef PACK_BYTE_CLASSES_H_
@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "lineio/avx2_dispatch.h"
+#include "lineio/vector_dispatch.h"
 
 namespace packtext::pack {
 

@@ -15,7 +15,7 @@
 #endif
 
 #include "dictionary/phrase_dictionary.h"
-#include "lineio/avx2_dispatch.h"
+#include "lineio/vector_dispatch.h"
 #include "lineio/line_text.h"
 #include "pack/byte_classes.h"
 #include "pack/line_chunk.h"

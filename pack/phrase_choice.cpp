@@ -10,7 +10,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "lineio/avx2_dispatch.h"
+#include "lineio/vector_dispatch.h"
 #include "pack/phrase_automaton.h"
 
 namespace packtext::pack {

@@ -20,6 +20,7 @@
 
 #include "dictionary/phrase_dictionary.h"
 #include "lineio/text_marker.h"
+#include "lineio/vector_dispatch.h"
 #include "unpack/item_table.h"
 #include "unpack/unpack_line.h"
 
@@ -122,42 +123,95 @@ bool needs_checks(const CodeMarks& marks) {
   return adjacent != 0 || long_line;
 }
 
+// The rest of a literal run longer than lineio::kWideCopy, as lineio::copy_run_wide copies it.
+[[gnu::noinline]] void copy_long_run(std::uint8_t* to, const std::uint8_t* from, int n) {
+  lineio::copy_run_wide(to, from, n);
+}
+
 // The most lines a chunk's marks can end: one for each byte.
 inline constexpr int kMostLines = CodeMarks::kWords * 64;
+
+// The walk of walk_lines: the next byte to copy, the next byte of the room, the lines so far.
+struct Walk {
+  const std::uint8_t* from;
+  std::uint8_t* to;
+  std::size_t lines;
+};
+
+using LineEnds = std::array<std::uint8_t*, kMostLines + 1>;
+
+// Reads the item at at: copies the literal run before it wide, then its entry's 8 bytes, and a
+// line end moves on only the count of lines, since the kind of the next item is as good as
+// random and a branch on it would miss at every line.
+[[gnu::always_inline]] inline void take_item(const std::uint8_t* at, Walk& walk, LineEnds& ends) {
+  const std::size_t e = kItems.row[at[0]] + std::size_t{at[1]};
+  const ItemStep& step = kItems.step[e];
+  const auto run = at - walk.from;
+  std::memcpy(walk.to, walk.from, lineio::kWideCopy);
+  if (run > lineio::kWideCopy) [[unlikely]]
+    copy_long_run(walk.to, walk.from, static_cast<int>(run));
+  walk.to += run;
+  std::memcpy(walk.to, kItems.text[e].data(), dictionary::kLongestPhrase);
+  ends[walk.lines] = walk.to;
+  walk.to += step.written;
+  walk.from = at + step.taken;
+  walk.lines -= static_cast<std::size_t>(step.line_end);
+}
 
 // Restores the lines of the marked bytes into the room from n on, without a single check:
 // for marks cut after the chunk with no need of checks (needs_checks), and a room of at least
 // kChunkRoom bytes. Returns the lines it restored, and where the result of each ends: ends[k]
-// is where the CR LF of line k went; the bytes after the last line are scratch.
+// is where the CR LF of line k went; the bytes after the last line are scratch. Whether each
+// line stayed within the capacity is for the caller to check, at the ends.
 //
-// Every marked byte starts an item, read through the item table whatever its kind: the
-// literal run before it is copied wide, then its entry's 8 bytes, and a line end moves on only
-// the count of lines, since the kind of the next item is as good as random and a branch on it
-// would miss at every line. Whether each line stayed within the capacity is for the caller
-// to check, at the ends.
+// The items are found word by word in the marks.
 int walk_lines(const std::uint8_t* bytes, const CodeMarks& marks, std::uint8_t* room, int n,
-               std::array<int, kMostLines + 1>& ends) {
-  const std::uint8_t* from = bytes;  // the next byte to copy
-  std::uint8_t* to = room + n;
-  std::size_t lines = 0;
+               LineEnds& ends) {
+  Walk walk{bytes, room + n, 0};
   for (int w = 0; w < marks.words; ++w) {
     const auto word = static_cast<std::size_t>(w);
     const std::uint8_t* const base = bytes + 64 * word;
-    for (std::uint64_t bits = marks.code[word] | marks.cr[word]; bits != 0; bits &= bits - 1) {
-      const std::uint8_t* const at = base + std::countr_zero(bits);
-      const std::size_t e = kItems.row[at[0]] + std::size_t{at[1]};
-      const ItemStep& step = kItems.step[e];
-      lineio::copy_run_wide(to, from, static_cast<int>(at - from));
-      to += at - from;
-      std::memcpy(to, kItems.text[e].data(), dictionary::kLongestPhrase);
-      ends[lines] = static_cast<int>(to - room);
-      to += step.written;
-      from = at + step.taken;
-      lines -= static_cast<std::size_t>(step.line_end);
+    for (std::uint64_t bits = marks.code[word] | marks.cr[word]; bits != 0; bits &= bits - 1)
+      take_item(base + std::countr_zero(bits), walk, ends);
+  }
+  return static_cast<int>(walk.lines);
+}
+
+// The positions of the marked bytes, in order, with room for 32 more past the last.
+using ItemList = std::array<std::uint16_t, CodeMarks::kWords * 64 + 32>;
+
+// The same walk over a list of the items' positions: one loop for the chunk, where the word
+// by word loop leaves each word at a branch that misses, as the count of items in a word varies.
+int walk_list(const std::uint8_t* bytes, const ItemList& items, int count, std::uint8_t* room,
+              int n, LineEnds& ends) {
+  Walk walk{bytes, room + n, 0};
+  for (int k = 0; k < count; ++k) take_item(bytes + items[static_cast<std::size_t>(k)], walk, ends);
+  return static_cast<int>(walk.lines);
+}
+
+#if defined(LINEIO_AVX2_DISPATCH)
+// Lists the positions of the marked bytes with AVX-512's compress, 32 at a time; gives their
+// count.
+[[gnu::target("avx512f,avx512bw,avx512vbmi2")]] int list_items_avx512(const CodeMarks& marks,
+                                                                      ItemList& items) {
+  __m512i positions = _mm512_set_epi16(31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17,
+                                       16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  const __m512i next_half = _mm512_set1_epi16(32);
+  int count = 0;
+  for (int w = 0; w < marks.words; ++w) {
+    const auto word = static_cast<std::size_t>(w);
+    const std::uint64_t bits = marks.code[word] | marks.cr[word];
+    for (int half = 0; half < 2; ++half) {
+      const auto mask = static_cast<__mmask32>(bits >> (32 * half));
+      _mm512_storeu_si512(&items[static_cast<std::size_t>(count)],
+                          _mm512_maskz_compress_epi16(mask, positions));
+      count += std::popcount(static_cast<std::uint32_t>(mask));
+      positions = _mm512_add_epi16(positions, next_half);
     }
   }
-  return static_cast<int>(lines);
+  return count;
 }
+#endif
 
 // Where line k (from 0) of the marked bytes starts: after the CR of line k - 1.
 int start_of_line(const CodeMarks& marks, const std::uint8_t* bytes, int k) {
@@ -254,16 +308,24 @@ Walked restore_checked(const std::uint8_t* bytes, const CodeMarks& marks, int ch
 // that needs no checks and every line stays within the capacity; otherwise by walk_lines to
 // the first line that needs a check, and from there by restore_checked.
 Walked restore_chunk(const std::uint8_t* bytes, const CodeMarks& marks, int chunk_cr,
-                     std::uint8_t* room, int room_size, lineio::TextCounts& counts) {
+                     std::uint8_t* room, int room_size, lineio::TextCounts& counts,
+                     [[maybe_unused]] bool listed) {
   int from = 0;
   if (room_size - counts.written >= kChunkRoom && !needs_checks(marks)) {
-    std::array<int, kMostLines + 1> ends;
+    LineEnds ends;
+#if defined(LINEIO_AVX2_DISPATCH)
+    ItemList items;
+    const int lines = listed ? walk_list(bytes, items, list_items_avx512(marks, items), room,
+                                         counts.written, ends)
+                             : walk_lines(bytes, marks, room, counts.written, ends);
+#else
     const int lines = walk_lines(bytes, marks, room, counts.written, ends);
-    int line_out = counts.written;
+#endif
+    const std::uint8_t* line_out = room + counts.written;
     int k = 0;
     for (; k < lines && ends[static_cast<std::size_t>(k)] - line_out <= kLineCapacity; ++k)
       line_out = ends[static_cast<std::size_t>(k)] + 2;
-    counts.written = line_out;
+    counts.written = static_cast<int>(line_out - room);
     counts.notes.lines += k;
     if (k == lines) {
       counts.taken += chunk_cr >= 0 ? chunk_cr + 1 + (bytes[chunk_cr + 1] == lineio::kLineFeed)
@@ -305,13 +367,14 @@ lineio::TextCounts unpack_text(const std::uint8_t* text, int size, std::uint8_t*
                                int room_size) {
   lineio::TextCounts counts;
   CodeMarks marks;
+  const bool listed = lineio::has_avx512_compress();
   for (;;) {
     // A line that starts in a chunk ends within the capacity, or is not taken.
     const int rest = size - counts.taken;
     const std::uint8_t* bytes = text + counts.taken;
     mark_codes(bytes, std::min(rest - 1, kChunkBytes + kLineCapacity + 1), marks);
     const int chunk_cr = cut_after_chunk(marks, bytes);
-    const Walked walked = restore_chunk(bytes, marks, chunk_cr, room, room_size, counts);
+    const Walked walked = restore_chunk(bytes, marks, chunk_cr, room, room_size, counts, listed);
     if (walked == Walked::chunk) continue;
     if (walked == Walked::room) restore_to_room_end(text, size, room, room_size, counts);
     return counts;
