@@ -85,15 +85,21 @@ int cut_after_chunk(CodeMarks& marks, const std::uint8_t* bytes) {
   return -1;
 }
 
+// The list walk's first copy of a literal run (walk_list): one AVX-512 move, which takes all
+// but about 1 in 150 runs of prose without a branch. It reads and writes that far past the
+// run: within the spare bytes past the text, and within kChunkRoom.
+inline constexpr int kListCopy = 64;
+static_assert(kListCopy >= lineio::kWideCopy && kListCopy <= lineio::kSpareBytes);
+
 // What an item writes at most, for each byte of the text it takes: 8 for a pair of 2.
 inline constexpr int kGrowth = 4;
 
 // The room that a walk over marked bytes can write into: every item and literal run writes at
 // most kGrowth bytes for each byte it takes, the walk takes at most the marked bytes and the
-// byte after the last, and a literal run's copy reads and writes up to lineio::kWideCopy bytes
-// past the run (lineio::copy_run_wide), within the spare bytes past the text. With that much
+// byte after the last, and a literal run's copy reads and writes up to kListCopy bytes past
+// the run, within the spare bytes past the text. With that much
 // room the walk needs no check of the room.
-inline constexpr int kChunkRoom = kGrowth * (kChunkBytes + kLineCapacity + 2) + lineio::kWideCopy;
+inline constexpr int kChunkRoom = kGrowth * (kChunkBytes + kLineCapacity + 2) + kListCopy;
 
 // Otherwise a line is started only with this much room, so that what it writes, kGrowth bytes
 // for each of the fewer than 160 bytes before its CR and the copies' run-over, lands in the
@@ -101,26 +107,17 @@ inline constexpr int kChunkRoom = kGrowth * (kChunkBytes + kLineCapacity + 2) + 
 inline constexpr int kLineRoom = kGrowth * kLineCapacity + lineio::kWideCopy - lineio::kSpareBytes;
 static_assert(kLineRoom >= kLineCapacity + 2, "a longest restored line and its CR LF");
 
-// Whether the walk over the marked bytes must check each item: when two code bytes stand side
-// by side (a doubled code byte, for one, which never comes of prose), and when a line may
-// reach the capacity (more than 159 bytes between two CRs).
-bool needs_checks(const CodeMarks& marks) {
+// Whether two code bytes stand side by side in the marked bytes: a doubled code byte, for one,
+// which never comes of prose, and which the six passes may read otherwise than one reading
+// from the left.
+bool has_adjacent_codes(const CodeMarks& marks) {
   std::uint64_t adjacent = 0;
-  int since_cr = 0;  // bytes since the last CR, or the start
-  bool long_line = false;
   for (int w = 0; w < marks.words; ++w) {
     const auto word = static_cast<std::size_t>(w);
     const std::uint64_t next = w + 1 < marks.words ? marks.code[word + 1] : 0;
     adjacent |= marks.code[word] & (marks.code[word] >> 1 | next << 63);
-    const std::uint64_t crs = marks.cr[word];
-    if (crs == 0) {
-      since_cr += 64;
-    } else {
-      long_line |= since_cr + std::countr_zero(crs) >= kLineCapacity;
-      since_cr = std::countl_zero(crs);
-    }
   }
-  return adjacent != 0 || long_line;
+  return adjacent != 0;
 }
 
 // The rest of a literal run longer than lineio::kWideCopy, as lineio::copy_run_wide copies it.
@@ -143,12 +140,13 @@ using LineEnds = std::array<std::uint8_t*, kMostLines + 1>;
 // Reads the item at at: copies the literal run before it wide, then its entry's 8 bytes, and a
 // line end moves on only the count of lines, since the kind of the next item is as good as
 // random and a branch on it would miss at every line.
+template <int kCopy>
 [[gnu::always_inline]] inline void take_item(const std::uint8_t* at, Walk& walk, LineEnds& ends) {
   const std::size_t e = kItems.row[at[0]] + std::size_t{at[1]};
   const ItemStep& step = kItems.step[e];
   const auto run = at - walk.from;
-  std::memcpy(walk.to, walk.from, lineio::kWideCopy);
-  if (run > lineio::kWideCopy) [[unlikely]]
+  std::memcpy(walk.to, walk.from, kCopy);
+  if (run > kCopy) [[unlikely]]
     copy_long_run(walk.to, walk.from, static_cast<int>(run));
   walk.to += run;
   std::memcpy(walk.to, kItems.text[e].data(), dictionary::kLongestPhrase);
@@ -159,10 +157,10 @@ using LineEnds = std::array<std::uint8_t*, kMostLines + 1>;
 }
 
 // Restores the lines of the marked bytes into the room from n on, without a single check:
-// for marks cut after the chunk with no need of checks (needs_checks), and a room of at least
-// kChunkRoom bytes. Returns the lines it restored, and where the result of each ends: ends[k]
-// is where the CR LF of line k went; the bytes after the last line are scratch. Whether each
-// line stayed within the capacity is for the caller to check, at the ends.
+// for marks cut after the chunk without code bytes side by side (has_adjacent_codes), and a
+// room of at least kChunkRoom bytes. Returns the lines it restored, and where the result of each
+// ends: ends[k] is where the CR LF of line k went; the bytes after the last line are scratch.
+// Whether each line stayed within the capacity is for the caller to check, at the ends.
 //
 // The items are found word by word in the marks.
 int walk_lines(const std::uint8_t* bytes, const CodeMarks& marks, std::uint8_t* room, int n,
@@ -172,26 +170,21 @@ int walk_lines(const std::uint8_t* bytes, const CodeMarks& marks, std::uint8_t* 
     const auto word = static_cast<std::size_t>(w);
     const std::uint8_t* const base = bytes + 64 * word;
     for (std::uint64_t bits = marks.code[word] | marks.cr[word]; bits != 0; bits &= bits - 1)
-      take_item(base + std::countr_zero(bits), walk, ends);
+      take_item<lineio::kWideCopy>(base + std::countr_zero(bits), walk, ends);
   }
   return static_cast<int>(walk.lines);
 }
 
+#if defined(LINEIO_AVX2_DISPATCH)
+// Where the processor has AVX-512's compress, the items are walked from a list of their
+// positions instead: one loop for the chunk, where the word-by-word loop leaves each word at a
+// branch that misses, as the count of items in a word varies. Both functions are compiled for
+// AVX-512 alone, and called only where the processor has it.
+
 // The positions of the marked bytes, in order, with room for 32 more past the last.
 using ItemList = std::array<std::uint16_t, CodeMarks::kWords * 64 + 32>;
 
-// The same walk over a list of the items' positions: one loop for the chunk, where the word
-// by word loop leaves each word at a branch that misses, as the count of items in a word varies.
-int walk_list(const std::uint8_t* bytes, const ItemList& items, int count, std::uint8_t* room,
-              int n, LineEnds& ends) {
-  Walk walk{bytes, room + n, 0};
-  for (int k = 0; k < count; ++k) take_item(bytes + items[static_cast<std::size_t>(k)], walk, ends);
-  return static_cast<int>(walk.lines);
-}
-
-#if defined(LINEIO_AVX2_DISPATCH)
-// Lists the positions of the marked bytes with AVX-512's compress, 32 at a time; gives their
-// count.
+// Lists the positions of the marked bytes, 32 at a time; gives their count.
 [[gnu::target("avx512f,avx512bw,avx512vbmi2")]] int list_items_avx512(const CodeMarks& marks,
                                                                       ItemList& items) {
   __m512i positions = _mm512_set_epi16(31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17,
@@ -210,6 +203,17 @@ int walk_list(const std::uint8_t* bytes, const ItemList& items, int count, std::
     }
   }
   return count;
+}
+
+// walk_lines over the list, with the first copy of each literal run kListCopy bytes.
+[[gnu::target("avx512f,avx512bw,avx512vbmi2")]] int walk_list_avx512(const std::uint8_t* bytes,
+                                                                     const ItemList& items,
+                                                                     int count, std::uint8_t* room,
+                                                                     int n, LineEnds& ends) {
+  Walk walk{bytes, room + n, 0};
+  for (int k = 0; k < count; ++k)
+    take_item<kListCopy>(bytes + items[static_cast<std::size_t>(k)], walk, ends);
+  return static_cast<int>(walk.lines);
 }
 #endif
 
@@ -305,25 +309,27 @@ Walked restore_checked(const std::uint8_t* bytes, const CodeMarks& marks, int ch
 }
 
 // Restores the lines of a chunk, marked and cut after it: all at once by walk_lines where
-// that needs no checks and every line stays within the capacity; otherwise by walk_lines to
-// the first line that needs a check, and from there by restore_checked.
+// every line's result is shorter than 160 bytes; otherwise by walk_lines to the first line
+// that is not, and from there by restore_checked. Without a doubled code byte no item
+// restores fewer bytes than it takes, so a line that reaches the capacity in the packed text
+// has a result of 160 bytes or more too.
 Walked restore_chunk(const std::uint8_t* bytes, const CodeMarks& marks, int chunk_cr,
                      std::uint8_t* room, int room_size, lineio::TextCounts& counts,
                      [[maybe_unused]] bool listed) {
   int from = 0;
-  if (room_size - counts.written >= kChunkRoom && !needs_checks(marks)) {
+  if (room_size - counts.written >= kChunkRoom && !has_adjacent_codes(marks)) {
     LineEnds ends;
 #if defined(LINEIO_AVX2_DISPATCH)
     ItemList items;
-    const int lines = listed ? walk_list(bytes, items, list_items_avx512(marks, items), room,
-                                         counts.written, ends)
+    const int lines = listed ? walk_list_avx512(bytes, items, list_items_avx512(marks, items), room,
+                                                counts.written, ends)
                              : walk_lines(bytes, marks, room, counts.written, ends);
 #else
     const int lines = walk_lines(bytes, marks, room, counts.written, ends);
 #endif
     const std::uint8_t* line_out = room + counts.written;
     int k = 0;
-    for (; k < lines && ends[static_cast<std::size_t>(k)] - line_out <= kLineCapacity; ++k)
+    for (; k < lines && ends[static_cast<std::size_t>(k)] - line_out < kLineCapacity; ++k)
       line_out = ends[static_cast<std::size_t>(k)] + 2;
     counts.written = static_cast<int>(line_out - room);
     counts.notes.lines += k;
@@ -332,7 +338,7 @@ Walked restore_chunk(const std::uint8_t* bytes, const CodeMarks& marks, int chun
                                     : start_of_line(marks, bytes, lines);
       return chunk_cr >= 0 ? Walked::chunk : Walked::not_taken;
     }
-    // Line k grew past the capacity.
+    // Line k may have grown past the capacity, or reached it in the packed text.
     from = start_of_line(marks, bytes, k);
   }
   return restore_checked(bytes, marks, chunk_cr, from, room, room_size, counts);
