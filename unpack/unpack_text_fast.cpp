@@ -185,8 +185,8 @@ int walk_lines(const std::uint8_t* bytes, const CodeMarks& marks, std::uint8_t* 
 using ItemList = std::array<std::uint16_t, CodeMarks::kWords * 64 + 32>;
 
 // Lists the positions of the marked bytes, 32 at a time; gives their count.
-[[gnu::target("avx512f,avx512bw,avx512vbmi2")]] int list_items_avx512(const CodeMarks& marks,
-                                                                      ItemList& items) {
+[[gnu::target(LINEIO_AVX512_TARGET)]] int list_items_avx512(const CodeMarks& marks,
+                                                            ItemList& items) {
   __m512i positions = _mm512_set_epi16(31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17,
                                        16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
   const __m512i next_half = _mm512_set1_epi16(32);
@@ -206,10 +206,10 @@ using ItemList = std::array<std::uint16_t, CodeMarks::kWords * 64 + 32>;
 }
 
 // walk_lines over the list, with the first copy of each literal run kListCopy bytes.
-[[gnu::target("avx512f,avx512bw,avx512vbmi2")]] int walk_list_avx512(const std::uint8_t* bytes,
-                                                                     const ItemList& items,
-                                                                     int count, std::uint8_t* room,
-                                                                     int n, LineEnds& ends) {
+[[gnu::target(LINEIO_AVX512_TARGET)]] int walk_list_avx512(const std::uint8_t* bytes,
+                                                           const ItemList& items, int count,
+                                                           std::uint8_t* room, int n,
+                                                           LineEnds& ends) {
   Walk walk{bytes, room + n, 0};
   for (int k = 0; k < count; ++k)
     take_item<kListCopy>(bytes + items[static_cast<std::size_t>(k)], walk, ends);
@@ -373,7 +373,7 @@ lineio::TextCounts unpack_text(const std::uint8_t* text, int size, std::uint8_t*
                                int room_size) {
   lineio::TextCounts counts;
   CodeMarks marks;
-  const bool listed = lineio::has_avx512_compress();
+  const bool listed = lineio::has_avx512();
   for (;;) {
     // A line that starts in a chunk ends within the capacity, or is not taken.
     const int rest = size - counts.taken;
