@@ -1,4 +1,4 @@
-// The fast unpacker over whole lines of a text. A chunk of about 2 KiB is marked at once
+// The fast unpacker over whole lines of a text. A chunk of about 1 KiB is marked at once
 // with vector compares: its CRs, which end its lines, and its code bytes, which start its
 // items. The chunk is then restored by walking both marks as one stream of items: the bytes
 // between them are copied wide (lineio::copy_run_wide), and each item, a pair or a line end
@@ -29,7 +29,7 @@ namespace packtext::unpack {
 namespace {
 
 // A chunk ends with the line that starts before this many bytes.
-inline constexpr int kChunkBytes = 2048;
+inline constexpr int kChunkBytes = 1024;
 
 // The marks of a chunk: its bytes and those of the longest line that starts in it, to its CR.
 struct CodeMarks {
