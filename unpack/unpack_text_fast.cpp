@@ -131,11 +131,16 @@ inline constexpr int kMostLines = CodeMarks::kWords * 64;
 // The walk of walk_lines: the next byte to copy, the next byte of the room, the lines so far.
 struct Walk {
   const std::uint8_t* from;
-  std::uint8_t* to;
+  std::uint8_t* room;
+  std::size_t to;
   std::size_t lines;
 };
 
-using LineEnds = std::array<std::uint8_t*, kMostLines + 1>;
+// Where the result of each line ends in the room, as the low 16 bits: a chunk's results span
+// less than 64 KiB, so the differences of two ends are exact modulo 2^16. Two bytes an end
+// keep the walk's data within the first-level cache.
+using LineEnds = std::array<std::uint16_t, kMostLines + 1>;
+static_assert(kChunkRoom < 0x10000);
 
 // Reads the item at at: copies the literal run before it wide, then its entry's 8 bytes, and a
 // line end moves on only the count of lines, since the kind of the next item is as good as
@@ -145,12 +150,12 @@ template <int kCopy>
   const std::size_t e = kItems.row[at[0]] + std::size_t{at[1]};
   const ItemStep& step = kItems.step[e];
   const auto run = at - walk.from;
-  std::memcpy(walk.to, walk.from, kCopy);
+  std::memcpy(walk.room + walk.to, walk.from, kCopy);
   if (run > kCopy) [[unlikely]]
-    copy_long_run(walk.to, walk.from, static_cast<int>(run));
-  walk.to += run;
-  std::memcpy(walk.to, kItems.text[e].data(), dictionary::kLongestPhrase);
-  ends[walk.lines] = walk.to;
+    copy_long_run(walk.room + walk.to, walk.from, static_cast<int>(run));
+  walk.to += static_cast<std::size_t>(run);
+  std::memcpy(walk.room + walk.to, kItems.text[e].data(), dictionary::kLongestPhrase);
+  ends[walk.lines] = static_cast<std::uint16_t>(walk.to);
   walk.to += step.written;
   walk.from = at + step.taken;
   walk.lines -= static_cast<std::size_t>(step.line_end);
@@ -159,13 +164,14 @@ template <int kCopy>
 // Restores the lines of the marked bytes into the room from n on, without a single check:
 // for marks cut after the chunk without code bytes side by side (has_adjacent_codes), and a
 // room of at least kChunkRoom bytes. Returns the lines it restored, and where the result of each
-// ends: ends[k] is where the CR LF of line k went; the bytes after the last line are scratch.
+// ends: ends[k] is where the CR LF of line k went (LineEnds); the bytes after the last line are
+// scratch.
 // Whether each line stayed within the capacity is for the caller to check, at the ends.
 //
 // The items are found word by word in the marks.
 int walk_lines(const std::uint8_t* bytes, const CodeMarks& marks, std::uint8_t* room, int n,
                LineEnds& ends) {
-  Walk walk{bytes, room + n, 0};
+  Walk walk{bytes, room, static_cast<std::size_t>(n), 0};
   for (int w = 0; w < marks.words; ++w) {
     const auto word = static_cast<std::size_t>(w);
     const std::uint8_t* const base = bytes + 64 * word;
@@ -210,7 +216,7 @@ using ItemList = std::array<std::uint16_t, CodeMarks::kWords * 64 + 32>;
                                                            const ItemList& items, int count,
                                                            std::uint8_t* room, int n,
                                                            LineEnds& ends) {
-  Walk walk{bytes, room + n, 0};
+  Walk walk{bytes, room, static_cast<std::size_t>(n), 0};
   for (int k = 0; k < count; ++k)
     take_item<kListCopy>(bytes + items[static_cast<std::size_t>(k)], walk, ends);
   return static_cast<int>(walk.lines);
@@ -327,11 +333,13 @@ Walked restore_chunk(const std::uint8_t* bytes, const CodeMarks& marks, int chun
 #else
     const int lines = walk_lines(bytes, marks, room, counts.written, ends);
 #endif
-    const std::uint8_t* line_out = room + counts.written;
     int k = 0;
-    for (; k < lines && ends[static_cast<std::size_t>(k)] - line_out < kLineCapacity; ++k)
-      line_out = ends[static_cast<std::size_t>(k)] + 2;
-    counts.written = static_cast<int>(line_out - room);
+    for (; k < lines; ++k) {
+      const int length =
+          static_cast<std::uint16_t>(ends[static_cast<std::size_t>(k)] - counts.written);
+      if (length >= kLineCapacity) break;
+      counts.written += length + 2;
+    }
     counts.notes.lines += k;
     if (k == lines) {
       counts.taken += chunk_cr >= 0 ? chunk_cr + 1 + (bytes[chunk_cr + 1] == lineio::kLineFeed)
