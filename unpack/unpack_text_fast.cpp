@@ -190,16 +190,22 @@ int walk_lines(const std::uint8_t* bytes, const CodeMarks& marks, std::uint8_t* 
 // The positions of the marked bytes, in order, with room for 32 more past the last.
 using ItemList = std::array<std::uint16_t, CodeMarks::kWords * 64 + 32>;
 
-// Lists the positions of the marked bytes, 32 at a time; gives their count.
+// Lists the positions of the marked bytes, 32 at a time; gives their count, or -1 when two code
+// bytes stand side by side (has_adjacent_codes).
 [[gnu::target(LINEIO_AVX512_TARGET)]] int list_items_avx512(const CodeMarks& marks,
                                                             ItemList& items) {
   __m512i positions = _mm512_set_epi16(31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17,
                                        16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
   const __m512i next_half = _mm512_set1_epi16(32);
   int count = 0;
+  std::uint64_t adjacent = 0;
+  std::uint64_t last_code = 0;  // the code bit of the word before's last byte
   for (int w = 0; w < marks.words; ++w) {
     const auto word = static_cast<std::size_t>(w);
-    const std::uint64_t bits = marks.code[word] | marks.cr[word];
+    const std::uint64_t code = marks.code[word];
+    adjacent |= code & (code << 1 | last_code);
+    last_code = code >> 63;
+    const std::uint64_t bits = code | marks.cr[word];
     for (int half = 0; half < 2; ++half) {
       const auto mask = static_cast<__mmask32>(bits >> (32 * half));
       _mm512_storeu_si512(&items[static_cast<std::size_t>(count)],
@@ -208,7 +214,7 @@ using ItemList = std::array<std::uint16_t, CodeMarks::kWords * 64 + 32>;
       positions = _mm512_add_epi16(positions, next_half);
     }
   }
-  return count;
+  return adjacent != 0 ? -1 : count;
 }
 
 // walk_lines over the list, with the first copy of each literal run kListCopy bytes.
@@ -323,16 +329,21 @@ Walked restore_chunk(const std::uint8_t* bytes, const CodeMarks& marks, int chun
                      std::uint8_t* room, int room_size, lineio::TextCounts& counts,
                      [[maybe_unused]] bool listed) {
   int from = 0;
-  if (room_size - counts.written >= kChunkRoom && !has_adjacent_codes(marks)) {
+  if (room_size - counts.written >= kChunkRoom) {
     LineEnds ends;
+    int lines = -1;
 #if defined(LINEIO_AVX2_DISPATCH)
     ItemList items;
-    const int lines = listed ? walk_list_avx512(bytes, items, list_items_avx512(marks, items), room,
-                                                counts.written, ends)
-                             : walk_lines(bytes, marks, room, counts.written, ends);
+    if (listed) {
+      const int count = list_items_avx512(marks, items);
+      if (count >= 0) lines = walk_list_avx512(bytes, items, count, room, counts.written, ends);
+    } else if (!has_adjacent_codes(marks)) {
+      lines = walk_lines(bytes, marks, room, counts.written, ends);
+    }
 #else
-    const int lines = walk_lines(bytes, marks, room, counts.written, ends);
+    if (!has_adjacent_codes(marks)) lines = walk_lines(bytes, marks, room, counts.written, ends);
 #endif
+    if (lines < 0) return restore_checked(bytes, marks, chunk_cr, 0, room, room_size, counts);
     int k = 0;
     for (; k < lines; ++k) {
       const int length =
