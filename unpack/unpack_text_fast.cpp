@@ -85,21 +85,15 @@ int cut_after_chunk(CodeMarks& marks, const std::uint8_t* bytes) {
   return -1;
 }
 
-// The list walk's first copy of a literal run (walk_list): one AVX-512 move, which takes all
-// but about 1 in 150 runs of prose without a branch. It reads and writes that far past the
-// run: within the spare bytes past the text, and within kChunkRoom.
-inline constexpr int kListCopy = 64;
-static_assert(kListCopy >= lineio::kWideCopy && kListCopy <= lineio::kSpareBytes);
-
 // What an item writes at most, for each byte of the text it takes: 8 for a pair of 2.
 inline constexpr int kGrowth = 4;
 
 // The room that a walk over marked bytes can write into: every item and literal run writes at
 // most kGrowth bytes for each byte it takes, the walk takes at most the marked bytes and the
-// byte after the last, and a literal run's copy reads and writes up to kListCopy bytes past
-// the run, within the spare bytes past the text. With that much
+// byte after the last, and a literal run's copy reads and writes up to lineio::kWideCopy bytes
+// past the run (lineio::copy_run_wide), within the spare bytes past the text. With that much
 // room the walk needs no check of the room.
-inline constexpr int kChunkRoom = kGrowth * (kChunkBytes + kLineCapacity + 2) + kListCopy;
+inline constexpr int kChunkRoom = kGrowth * (kChunkBytes + kLineCapacity + 2) + lineio::kWideCopy;
 
 // Otherwise a line is started only with this much room, so that what it writes, kGrowth bytes
 // for each of the fewer than 160 bytes before its CR and the copies' run-over, lands in the
@@ -145,13 +139,12 @@ static_assert(kChunkRoom < 0x10000);
 // Reads the item at at: copies the literal run before it wide, then its entry's 8 bytes, and a
 // line end moves on only the count of lines, since the kind of the next item is as good as
 // random and a branch on it would miss at every line.
-template <int kCopy>
 [[gnu::always_inline]] inline void take_item(const std::uint8_t* at, Walk& walk, LineEnds& ends) {
   const std::size_t e = kItems.row[at[0]] + std::size_t{at[1]};
   const ItemStep& step = kItems.step[e];
   const auto run = at - walk.from;
-  std::memcpy(walk.room + walk.to, walk.from, kCopy);
-  if (run > kCopy) [[unlikely]]
+  std::memcpy(walk.room + walk.to, walk.from, lineio::kWideCopy);
+  if (run > lineio::kWideCopy) [[unlikely]]
     copy_long_run(walk.room + walk.to, walk.from, static_cast<int>(run));
   walk.to += static_cast<std::size_t>(run);
   std::memcpy(walk.room + walk.to, kItems.text[e].data(), dictionary::kLongestPhrase);
@@ -176,7 +169,7 @@ int walk_lines(const std::uint8_t* bytes, const CodeMarks& marks, std::uint8_t* 
     const auto word = static_cast<std::size_t>(w);
     const std::uint8_t* const base = bytes + 64 * word;
     for (std::uint64_t bits = marks.code[word] | marks.cr[word]; bits != 0; bits &= bits - 1)
-      take_item<lineio::kWideCopy>(base + std::countr_zero(bits), walk, ends);
+      take_item(base + std::countr_zero(bits), walk, ends);
   }
   return static_cast<int>(walk.lines);
 }
@@ -217,14 +210,13 @@ using ItemList = std::array<std::uint16_t, CodeMarks::kWords * 64 + 32>;
   return adjacent != 0 ? -1 : count;
 }
 
-// walk_lines over the list, with the first copy of each literal run kListCopy bytes.
+// walk_lines over the list.
 [[gnu::target(LINEIO_AVX512_TARGET)]] int walk_list_avx512(const std::uint8_t* bytes,
                                                            const ItemList& items, int count,
                                                            std::uint8_t* room, int n,
                                                            LineEnds& ends) {
   Walk walk{bytes, room, static_cast<std::size_t>(n), 0};
-  for (int k = 0; k < count; ++k)
-    take_item<kListCopy>(bytes + items[static_cast<std::size_t>(k)], walk, ends);
+  for (int k = 0; k < count; ++k) take_item(bytes + items[static_cast<std::size_t>(k)], walk, ends);
   return static_cast<int>(walk.lines);
 }
 #endif
