@@ -9,6 +9,7 @@
 // six passes can carry it past the capacity, and its items read from the left give their
 // result; a line that grows further goes through the six passes instead.
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -28,7 +29,8 @@ namespace packtext::unpack {
 
 namespace {
 
-// A chunk ends with the line that starts before this many bytes.
+// A chunk ends with the line that starts before this many bytes, or fewer near the end of the
+// room.
 inline constexpr int kChunkBytes = 1024;
 
 // The marks of a chunk: its bytes and those of the longest line that starts in it, to its CR.
@@ -63,15 +65,15 @@ void mark_codes(const std::uint8_t* bytes, int n, CodeMarks& marks) {
 
 // Ends the marks at the CR that ends the last line starting in the chunk, and gives its
 // position; -1 when the marked bytes do not hold it.
-int cut_after_chunk(CodeMarks& marks, const std::uint8_t* bytes) {
-  // A CR ends that line when the next line starts at kChunkBytes or later: a CR from there on,
-  // or one just before with an LF after it. Bytes that far are readable when marked.
-  constexpr int kFirst = kChunkBytes - 2;
-  for (int w = kFirst / 64; w < marks.words; ++w) {
+int cut_after_chunk(CodeMarks& marks, const std::uint8_t* bytes, int chunk) {
+  // A CR ends that line when the next line starts at the chunk's end or later: a CR from there
+  // on, or one just before with an LF after it. Bytes that far are readable when marked.
+  const int first = chunk - 2;
+  for (int w = first / 64; w < marks.words; ++w) {
     const auto word = static_cast<std::size_t>(w);
     std::uint64_t crs = marks.cr[word];
-    if (w == kFirst / 64) {
-      crs &= ~std::uint64_t{0} << (kFirst % 64 + (bytes[kFirst + 1] == lineio::kLineFeed ? 0 : 1));
+    if (w == first / 64) {
+      crs &= ~std::uint64_t{0} << (first % 64 + (bytes[first + 1] == lineio::kLineFeed ? 0 : 1));
     }
     if (crs != 0) {
       const int bit = std::countr_zero(crs);
@@ -88,12 +90,18 @@ int cut_after_chunk(CodeMarks& marks, const std::uint8_t* bytes) {
 // What an item writes at most, for each byte of the text it takes: 8 for a pair of 2.
 inline constexpr int kGrowth = 4;
 
-// The room that a walk over marked bytes can write into: every item and literal run writes at
-// most kGrowth bytes for each byte it takes, the walk takes at most the marked bytes and the
-// byte after the last, and a literal run's copy reads and writes up to lineio::kWideCopy bytes
-// past the run (lineio::copy_run_wide), within the spare bytes past the text. With that much
-// room the walk needs no check of the room.
-inline constexpr int kChunkRoom = kGrowth * (kChunkBytes + kLineCapacity + 2) + lineio::kWideCopy;
+// The room that a walk over the marked bytes can write into: every item and literal run writes
+// at most kGrowth bytes for each byte it takes, the walk takes at most the marked bytes and
+// the byte after the last, and a literal run's copy reads and writes up to lineio::kWideCopy
+// bytes past the run (lineio::copy_run_wide), within the spare bytes past the text. With that
+// much room the walk needs no check of the room.
+constexpr int walk_room(int marked_words) {
+  return kGrowth * (64 * marked_words + 1) + lineio::kWideCopy;
+}
+
+// A chunk is at least this long; where the room is too short for a walk over it, lines go
+// through restore_checked.
+inline constexpr int kLeastChunk = 64;
 
 // Otherwise a line is started only with this much room, so that what it writes, kGrowth bytes
 // for each of the fewer than 160 bytes before its CR and the copies' run-over, lands in the
@@ -134,7 +142,7 @@ struct Walk {
 // less than 64 KiB, so the differences of two ends are exact modulo 2^16. Two bytes an end
 // keep the walk's data within the first-level cache.
 using LineEnds = std::array<std::uint16_t, kMostLines + 1>;
-static_assert(kChunkRoom < 0x10000);
+static_assert(walk_room(CodeMarks::kWords) < 0x10000);
 
 // Reads the item at at: copies the literal run before it wide, then its entry's 8 bytes, and a
 // line end moves on only the count of lines, since the kind of the next item is as good as
@@ -156,7 +164,7 @@ static_assert(kChunkRoom < 0x10000);
 
 // Restores the lines of the marked bytes into the room from n on, without a single check:
 // for marks cut after the chunk without code bytes side by side (has_adjacent_codes), and a
-// room of at least kChunkRoom bytes. Returns the lines it restored, and where the result of each
+// room of at least walk_room bytes. Returns the lines it restored, and where the result of each
 // ends: ends[k] is where the CR LF of line k went (LineEnds); the bytes after the last line are
 // scratch.
 // Whether each line stayed within the capacity is for the caller to check, at the ends.
@@ -321,7 +329,7 @@ Walked restore_chunk(const std::uint8_t* bytes, const CodeMarks& marks, int chun
                      std::uint8_t* room, int room_size, lineio::TextCounts& counts,
                      [[maybe_unused]] bool listed) {
   int from = 0;
-  if (room_size - counts.written >= kChunkRoom) {
+  if (room_size - counts.written >= walk_room(marks.words)) {
     LineEnds ends;
     int lines = -1;
 #if defined(LINEIO_AVX2_DISPATCH)
@@ -389,8 +397,12 @@ lineio::TextCounts unpack_text(const std::uint8_t* text, int size, std::uint8_t*
     // A line that starts in a chunk ends within the capacity, or is not taken.
     const int rest = size - counts.taken;
     const std::uint8_t* bytes = text + counts.taken;
-    mark_codes(bytes, std::min(rest - 1, kChunkBytes + kLineCapacity + 1), marks);
-    const int chunk_cr = cut_after_chunk(marks, bytes);
+    // Near the end of the room, a chunk as long as one walk can write into what is left.
+    const int chunk = std::clamp(
+        (room_size - counts.written - lineio::kWideCopy) / kGrowth - (kLineCapacity + 1) - 64,
+        kLeastChunk, kChunkBytes);
+    mark_codes(bytes, std::min(rest - 1, chunk + kLineCapacity + 1), marks);
+    const int chunk_cr = cut_after_chunk(marks, bytes, chunk);
     const Walked walked = restore_chunk(bytes, marks, chunk_cr, room, room_size, counts, listed);
     if (walked == Walked::chunk) continue;
     if (walked == Walked::room) restore_to_room_end(text, size, room, room_size, counts);
