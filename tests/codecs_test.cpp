@@ -133,6 +133,47 @@ TEST(Codecs, TextMethodGoesByLinesOnRandomTexts) {
   }
 }
 
+// The unpacker restores a chunk of lines at once and checks each line at its end: lines that
+// restore to 159, 160 and 161 bytes, packed lines of 159 bytes, and a doubled code byte,
+// which sends its chunk to the item-by-item walk, are put at every place of a word and across
+// the ends of chunks by a first line of each length from 0 to 129, with both line ends, in
+// rooms from the least that takes a line up, against the literal method; a packed line of
+// 160 bytes at the end stops it.
+TEST(Codecs, UnpackTextAgreesAtTheEdgesOfItsChecks) {
+  const std::string lines[] = {
+      "\xFC\xA6"
+      "at "
+      "\xFA\x9C"
+      " of "
+      "\xF9\x93",
+      std::string("\xF9\x93").append(repeat('z', 151)),  // restores to 159 bytes
+      std::string("\xF9\x93").append(repeat('z', 152)),  // to 160
+      std::string("\xF9\x93").append(repeat('z', 153)),  // to 161: cut
+      repeat('y', 159),
+      "ends with a lone code byte \xFE",
+  };
+  for (const bool doubled : {false, true}) {
+    for (int shift = 0; shift < 130; ++shift) {
+      for (const char* line_end : {"\r\n", "\r"}) {
+        std::string text = repeat('x', shift) + line_end;
+        while (text.size() < 5000) {
+          for (const std::string& line : lines) text += line + line_end;
+          text += repeat('w', 40) + line_end;
+        }
+        // A chunk of short lines, then a line the text method must not take: it stops there.
+        for (int i = 0; i < 30; ++i)
+          text += (doubled && i == 15 ? std::string("a \xFB\xFB b") : repeat('w', 40)) + line_end;
+        text += repeat('y', 160) + line_end;
+        for (const int room : {kUnpackCodec.capacity + 2, 700, 5000, 20000}) {
+          ASSERT_EQ(check_text(kUnpackCodec, text, room), "")
+              << "first line of " << shift << (doubled ? ", a doubled code byte, " : ", ")
+              << (line_end[1] == 0 ? "CR" : "CR LF") << ", room " << room;
+        }
+      }
+    }
+  }
+}
+
 // The packer chooses phrases for many lines at once, 64 positions to a word: phrases, their
 // overlaps and long runs of rivals are put across every word edge, by a first line of each
 // length from 0 to 63, with both line ends, against the literal method.
