@@ -45,7 +45,7 @@ constexpr ItemTable make_item_table() {
         t == ItemTable::kLineEndRow ? lineio::kCarriageReturn : dictionary::kFirstCodeByte + t;
     table.row[static_cast<std::size_t>(code)] = static_cast<std::uint16_t>(t * 256);
     for (int next = 0; next < 256; ++next) {
-      const auto e = static_cast<std::size_t>(t * 256 + next);
+      const std::size_t e = static_cast<std::size_t>(t) * 256 + static_cast<std::size_t>(next);
       auto& text = table.text[e];
       ItemStep step{1, 1, 0, false};
       if (t == ItemTable::kLineEndRow) {

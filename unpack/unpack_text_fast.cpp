@@ -3,7 +3,8 @@
 // items. The chunk is then restored by walking both marks as one stream of items: the bytes
 // between them are copied wide (lineio::copy_run_wide), and each item, a pair or a line end
 // alike, is one fixed-size copy from the item table. Nothing waits on a search for the next
-// item or line end, since the marks already hold them, and nothing branches on their kind.
+// item or line end, since the marks already hold them, and nothing branches on their kind;
+// the lines are checked at their ends, after the walk.
 //
 // While a line's length plus the growth of its pairs stays within 160 bytes, no step of the
 // six passes can carry it past the capacity, and its items read from the left give their
@@ -170,8 +171,9 @@ static_assert(walk_room(CodeMarks::kWords) < 0x10000);
 // Whether each line stayed within the capacity is for the caller to check, at the ends.
 //
 // The items are found word by word in the marks.
-int walk_lines(const std::uint8_t* bytes, const CodeMarks& marks, std::uint8_t* room, int n,
-               LineEnds& ends) {
+int walk_lines(const std::uint8_t* bytes, const CodeMarks& marks,
+               std::uint8_t* room,  // NOLINT(readability-non-const-parameter): the walk writes it
+               int n, LineEnds& ends) {
   Walk walk{bytes, room, static_cast<std::size_t>(n), 0};
   for (int w = 0; w < marks.words; ++w) {
     const auto word = static_cast<std::size_t>(w);
@@ -195,9 +197,8 @@ using ItemList = std::array<std::uint16_t, CodeMarks::kWords * 64 + 32>;
 // bytes stand side by side (has_adjacent_codes).
 [[gnu::target(LINEIO_AVX512_TARGET)]] int list_items_avx512(const CodeMarks& marks,
                                                             ItemList& items) {
-  __m512i positions = _mm512_set_epi16(31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17,
-                                       16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-  const __m512i next_half = _mm512_set1_epi16(32);
+  const __m512i lanes = _mm512_set_epi16(31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17,
+                                         16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
   int count = 0;
   std::uint64_t adjacent = 0;
   std::uint64_t last_code = 0;  // the code bit of the word before's last byte
@@ -209,20 +210,22 @@ using ItemList = std::array<std::uint16_t, CodeMarks::kWords * 64 + 32>;
     const std::uint64_t bits = code | marks.cr[word];
     for (int half = 0; half < 2; ++half) {
       const auto mask = static_cast<__mmask32>(bits >> (32 * half));
+      // The half's first position is a multiple of 32: or-ed with the lanes, it adds them.
+      const __m512i positions =
+          _mm512_or_si512(_mm512_set1_epi16(static_cast<short>(64 * w + 32 * half)), lanes);
       _mm512_storeu_si512(&items[static_cast<std::size_t>(count)],
                           _mm512_maskz_compress_epi16(mask, positions));
       count += std::popcount(static_cast<std::uint32_t>(mask));
-      positions = _mm512_add_epi16(positions, next_half);
     }
   }
   return adjacent != 0 ? -1 : count;
 }
 
 // walk_lines over the list.
-[[gnu::target(LINEIO_AVX512_TARGET)]] int walk_list_avx512(const std::uint8_t* bytes,
-                                                           const ItemList& items, int count,
-                                                           std::uint8_t* room, int n,
-                                                           LineEnds& ends) {
+[[gnu::target(LINEIO_AVX512_TARGET)]] int walk_list_avx512(
+    const std::uint8_t* bytes, const ItemList& items, int count,
+    std::uint8_t* room,  // NOLINT(readability-non-const-parameter): the walk writes it
+    int n, LineEnds& ends) {
   Walk walk{bytes, room, static_cast<std::size_t>(n), 0};
   for (int k = 0; k < count; ++k) take_item(bytes + items[static_cast<std::size_t>(k)], walk, ends);
   return static_cast<int>(walk.lines);
