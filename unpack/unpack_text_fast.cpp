@@ -193,12 +193,18 @@ int walk_lines(const std::uint8_t* bytes, const CodeMarks& marks,
 // The positions of the marked bytes, in order, with room for 32 more past the last.
 using ItemList = std::array<std::uint16_t, CodeMarks::kWords * 64 + 32>;
 
+// The positions of the marked bytes, each as a 16-bit word.
+constexpr std::array<std::uint16_t, CodeMarks::kWords * 64> make_positions() {
+  std::array<std::uint16_t, CodeMarks::kWords * 64> positions{};
+  for (std::size_t p = 0; p < positions.size(); ++p) positions[p] = static_cast<std::uint16_t>(p);
+  return positions;
+}
+inline constexpr auto kPositions = make_positions();
+
 // Lists the positions of the marked bytes, 32 at a time; gives their count, or -1 when two code
 // bytes stand side by side (has_adjacent_codes).
 [[gnu::target(LINEIO_AVX512_TARGET)]] int list_items_avx512(const CodeMarks& marks,
                                                             ItemList& items) {
-  const __m512i lanes = _mm512_set_epi16(31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17,
-                                         16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
   int count = 0;
   std::uint64_t adjacent = 0;
   std::uint64_t last_code = 0;  // the code bit of the word before's last byte
@@ -210,9 +216,7 @@ using ItemList = std::array<std::uint16_t, CodeMarks::kWords * 64 + 32>;
     const std::uint64_t bits = code | marks.cr[word];
     for (int half = 0; half < 2; ++half) {
       const auto mask = static_cast<__mmask32>(bits >> (32 * half));
-      // The half's first position is a multiple of 32: or-ed with the lanes, it adds them.
-      const __m512i positions =
-          _mm512_or_si512(_mm512_set1_epi16(static_cast<short>(64 * w + 32 * half)), lanes);
+      const __m512i positions = _mm512_loadu_si512(&kPositions[64 * word + 32 * half]);
       _mm512_storeu_si512(&items[static_cast<std::size_t>(count)],
                           _mm512_maskz_compress_epi16(mask, positions));
       count += std::popcount(static_cast<std::uint32_t>(mask));
