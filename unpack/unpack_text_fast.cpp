@@ -68,14 +68,14 @@ void mark_codes(const std::uint8_t* bytes, int n, CodeMarks& marks) {
 // position; -1 when the marked bytes do not hold it.
 int cut_after_chunk(CodeMarks& marks, const std::uint8_t* bytes, int chunk) {
   // A CR ends that line when the next line starts at the chunk's end or later: a CR from there
-  // on, or one just before with an LF after it. Bytes that far are readable when marked.
-  const int first = chunk - 2;
+  // on, or one just before with an LF after it. Bytes that far are readable when the marks
+  // come within a word of them.
+  if (64 * marks.words < chunk - 1) return -1;
+  const int first = chunk - 1 - (bytes[chunk - 1] == lineio::kLineFeed);
   for (int w = first / 64; w < marks.words; ++w) {
     const auto word = static_cast<std::size_t>(w);
     std::uint64_t crs = marks.cr[word];
-    if (w == first / 64) {
-      crs &= ~std::uint64_t{0} << (first % 64 + (bytes[first + 1] == lineio::kLineFeed ? 0 : 1));
-    }
+    if (w == first / 64) crs &= ~std::uint64_t{0} << (first % 64);
     if (crs != 0) {
       const int bit = std::countr_zero(crs);
       const std::uint64_t kept = ~std::uint64_t{0} >> (63 - bit);
