@@ -15,6 +15,7 @@ bool comes_back_whole(int source_length, const std::uint8_t* packed, int length)
   std::array<std::uint8_t, kLineCapacity / 2> code{};
   std::array<std::int8_t, kLineCapacity / 2> growth{};
   int items = 0;
+  bool ends_doubled = false;  // the last item is a doubled code byte at the line's end
   for (int i = 0; i + 1 < length;) {
     const std::uint8_t b = packed[i];
     const std::uint8_t next = packed[i + 1];
@@ -27,13 +28,22 @@ bool comes_back_whole(int source_length, const std::uint8_t* packed, int length)
         static_cast<std::int8_t>(next == b ? -1 : dictionary::phrase_length(b) - 2);
     ++items;
     i += 2;
+    ends_doubled = next == b && i == length;
   }
   int n = length;
   for (int c = dictionary::kFirstCodeByte; c <= dictionary::kLastCodeByte; ++c) {
     for (int k = 0; k < items; ++k) {
       if (code[static_cast<std::size_t>(k)] != c) continue;
       n += growth[static_cast<std::size_t>(k)];
-      if (n > kCapacity) return false;
+      if (n <= kCapacity) continue;
+      // One byte past the capacity cuts the second byte of a doubled code byte at the end,
+      // whose pass has not come: the first then stays alone, as it was to become.
+      const auto last = static_cast<std::size_t>(items - 1);
+      const bool open = code[last] > c || (code[last] == c && static_cast<int>(last) > k);
+      if (n != kCapacity + 1 || !ends_doubled || !open) return false;
+      growth[last] = 0;
+      ends_doubled = false;
+      n = kCapacity;
     }
   }
   return true;

@@ -2,7 +2,8 @@
 // up to 160 bytes in six passes, one per code byte from 249 to 254, and cuts whatever a step
 // carries past 160: a line's length on the way can pass its final length, since a doubled
 // code byte of a later pass still counts twice. The packer tells such lines; this follows
-// the passes on lengths alone.
+// the passes on lengths alone. A line whose only loss is the second byte of a doubled code
+// byte at its end comes back whole: the first then stands alone, and stays as it is.
 
 #ifndef PACK_RESTORE_CHECK_H_
 #define PACK_RESTORE_CHECK_H_

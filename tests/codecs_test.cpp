@@ -198,6 +198,19 @@ TEST(Codecs, PackTextAgreesAcrossWordEdges) {
   }
 }
 
+// pack_text tells the lines that the unpacker will not give back whole as a round trip of
+// the literal methods finds them. The six passes carry a line of 160 bytes that ends in a
+// code byte one byte past the capacity: with its last byte doubled, only the second byte of
+// the pair is lost, and the first stays alone, as the pair was to become; with one more
+// phrase, the line itself is past the capacity.
+TEST(Codecs, PackTextTellsTheLinesThatComeBackCut) {
+  for (const int filler : {135, 136}) {
+    const std::string line = repeat('q', filler) + repeat(" subprog", 3) + "\xF9";
+    const std::string text = "first\r\n" + line + "\r\n" + line.substr(1) + "\r\nlast\r\n";
+    EXPECT_EQ(check_text(kPackCodec, text, 20000), "") << "a line of " << line.size() << " bytes";
+  }
+}
+
 // Texts of many short lines, and of long lines at the capacity, with both line ends.
 TEST(Codecs, PackTextTakesShortAndLongLines) {
   const struct {
