@@ -21,8 +21,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "lineio/vector_dispatch.h"
 #include "lineio/line_text.h"
+#include "lineio/vector_dispatch.h"
 
 namespace packtext::lineio {
 

@@ -15,8 +15,8 @@
 #endif
 
 #include "dictionary/phrase_dictionary.h"
-#include "lineio/vector_dispatch.h"
 #include "lineio/line_text.h"
+#include "lineio/vector_dispatch.h"
 #include "pack/byte_classes.h"
 #include "pack/line_chunk.h"
 #include "pack/pack_line.h"
