@@ -174,6 +174,17 @@ TEST(Codecs, UnpackTextAgreesAtTheEdgesOfItsChecks) {
   }
 }
 
+// Rooms of every size from the least that takes a line, on lines that restore to 152 and 160
+// bytes after an empty one: the room then runs short after the lines of one walk and before
+// those of the next, and each line must be taken once.
+TEST(Codecs, UnpackTextTakesEachLineOnceInEveryRoom) {
+  std::string text = "\r\n";
+  for (int i = 0; i < 10; ++i)
+    text += repeat("\xF9\x92", 19) + "\r\n" + repeat("\xF9\x92", 20) + "\r\n";
+  for (int room = kUnpackCodec.capacity + 2; room <= 1400; ++room)
+    ASSERT_EQ(check_text(kUnpackCodec, text, room), "") << "room " << room;
+}
+
 // The packer chooses phrases for many lines at once, 64 positions to a word: phrases, their
 // overlaps and long runs of rivals are put across every word edge, by a first line of each
 // length from 0 to 63, with both line ends, against the literal method.

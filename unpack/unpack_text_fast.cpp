@@ -281,7 +281,7 @@ Walked restore_checked(const std::uint8_t* bytes, const CodeMarks& marks, int ch
     counts.notes.lines += lines;
     return walked;
   };
-  if (n > room_end) return Walked::room;
+  if (n > room_end) return stop(Walked::room);
   for (int w = from / 64; w < marks.words; ++w) {
     const auto word = static_cast<std::size_t>(w);
     std::uint64_t bits = marks.code[word] | marks.cr[word];
