@@ -72,13 +72,13 @@ constexpr ItemTable make_item_table() {
 inline constexpr ItemTable kItems = make_item_table();
 
 // The entry of the item that starts with byte b, followed by next; b is a code byte or a CR.
-inline int item_entry(std::uint8_t b, std::uint8_t next) {
-  return kItems.row[b] + next;
+inline std::size_t item_entry(std::uint8_t b, std::uint8_t next) {
+  return kItems.row[b] + std::size_t{next};
 }
 
 // The padded phrase of a code pair.
 inline const char* padded_phrase(std::uint8_t code_byte, std::uint8_t index_byte) {
-  return kItems.text[static_cast<std::size_t>(item_entry(code_byte, index_byte))].data();
+  return kItems.text[item_entry(code_byte, index_byte)].data();
 }
 
 }  // namespace packtext::unpack

@@ -128,8 +128,8 @@ bool has_adjacent_codes(const CodeMarks& marks) {
   lineio::copy_run_wide(to, from, n);
 }
 
-// The most lines a chunk's marks can end: one for each byte.
-inline constexpr int kMostLines = CodeMarks::kWords * 64;
+// The bytes the marks can hold, and so the most items, and lines, of a chunk.
+inline constexpr int kMarkedBytes = CodeMarks::kWords * 64;
 
 // The walk of walk_lines: the next byte to copy, the next byte of the room, the lines so far.
 struct Walk {
@@ -142,14 +142,14 @@ struct Walk {
 // Where the result of each line ends in the room, as the low 16 bits: a chunk's results span
 // less than 64 KiB, so the differences of two ends are exact modulo 2^16. Two bytes an end
 // keep the walk's data within the first-level cache.
-using LineEnds = std::array<std::uint16_t, kMostLines + 1>;
+using LineEnds = std::array<std::uint16_t, kMarkedBytes + 1>;
 static_assert(walk_room(CodeMarks::kWords) < 0x10000);
 
 // Reads the item at at: copies the literal run before it wide, then its entry's 8 bytes, and a
 // line end moves on only the count of lines, since the kind of the next item is as good as
 // random and a branch on it would miss at every line.
 [[gnu::always_inline]] inline void take_item(const std::uint8_t* at, Walk& walk, LineEnds& ends) {
-  const std::size_t e = kItems.row[at[0]] + std::size_t{at[1]};
+  const std::size_t e = item_entry(at[0], at[1]);
   const ItemStep& step = kItems.step[e];
   const auto run = at - walk.from;
   std::memcpy(walk.room + walk.to, walk.from, lineio::kWideCopy);
@@ -191,11 +191,11 @@ int walk_lines(const std::uint8_t* bytes, const CodeMarks& marks,
 // AVX-512 alone, and called only where the processor has it.
 
 // The positions of the marked bytes, in order, with room for 32 more past the last.
-using ItemList = std::array<std::uint16_t, CodeMarks::kWords * 64 + 32>;
+using ItemList = std::array<std::uint16_t, kMarkedBytes + 32>;
 
 // The positions of the marked bytes, each as a 16-bit word.
-constexpr std::array<std::uint16_t, CodeMarks::kWords * 64> make_positions() {
-  std::array<std::uint16_t, CodeMarks::kWords * 64> positions{};
+constexpr std::array<std::uint16_t, kMarkedBytes> make_positions() {
+  std::array<std::uint16_t, kMarkedBytes> positions{};
   for (std::size_t p = 0; p < positions.size(); ++p) positions[p] = static_cast<std::uint16_t>(p);
   return positions;
 }
@@ -291,7 +291,7 @@ Walked restore_checked(const std::uint8_t* bytes, const CodeMarks& marks, int ch
       // As split_line would find the line: shorter than the capacity. Stopping here also keeps
       // what it writes within kLineRoom.
       if (p - start >= kLineCapacity) return stop(Walked::not_taken);
-      const auto e = static_cast<std::size_t>(item_entry(bytes[p], bytes[p + 1]));
+      const std::size_t e = item_entry(bytes[p], bytes[p + 1]);
       const ItemStep& step = kItems.step[e];
       const int out = n + p - i;  // where the item's bytes go
       if (step.line_end == 0) {
@@ -344,12 +344,10 @@ Walked restore_chunk(const std::uint8_t* bytes, const CodeMarks& marks, int chun
     if (listed) {
       const int count = list_items_avx512(marks, items);
       if (count >= 0) lines = walk_list_avx512(bytes, items, count, room, counts.written, ends);
-    } else if (!has_adjacent_codes(marks)) {
-      lines = walk_lines(bytes, marks, room, counts.written, ends);
     }
-#else
-    if (!has_adjacent_codes(marks)) lines = walk_lines(bytes, marks, room, counts.written, ends);
 #endif
+    if (!listed && !has_adjacent_codes(marks))
+      lines = walk_lines(bytes, marks, room, counts.written, ends);
     if (lines < 0) return restore_checked(bytes, marks, chunk_cr, 0, room, room_size, counts);
     int k = 0;
     for (; k < lines; ++k) {
