@@ -5,9 +5,11 @@ Usage: bench/compare_decoders.py [--rounds N] [--build DIR] FILE
 
 Each round runs `lz4 -b1 -i2 FILE`, whose last decompression speed is lz4's decoder on the
 text, then `line_bench --benchmark_filter=^text/unpack$`, which restores the packed text, 256
-KiB at a time as the programs take it. The two run seconds apart, so a drift of the machine
-touches both alike; the script prints each round's speeds in MB/s of text and their ratio,
-then the median of the ratios and of each speed.
+KiB at a time as the programs take it. Both speeds are of the same statistic: lz4 reports the
+fastest of its timed loops, about a second each, and line_bench runs three repetitions of
+about 0.7 s of which the fastest is taken; both count the bytes of the whole file. The two run
+seconds apart, so a drift of the machine touches both alike; the script prints each round's
+speeds in MB/s of text and their ratio, then the median of the ratios and of each speed.
 """
 
 import argparse
@@ -29,13 +31,16 @@ def lz4_decode_mb_s(text):
 def unpack_text_mb_s(line_bench, text):
     env = dict(os.environ, LINE_BENCH_TEXT=text)
     run = subprocess.run(
-        [line_bench, "--benchmark_filter=^text/unpack$", "--benchmark_min_time=0.5"],
+        [line_bench, "--benchmark_filter=^text/unpack$", "--benchmark_min_time=0.7",
+         "--benchmark_repetitions=3"],
         env=env, capture_output=True, text=True, check=True)
-    found = re.search(r"bytes_per_second=([\d.]+)([kMG])/s", run.stdout)
+    # The repetitions' own lines, not the aggregates after them (text/unpack_mean, ...).
+    found = re.findall(r"^text/unpack .*bytes_per_second=([\d.]+)([kMG])/s", run.stdout,
+                       re.MULTILINE)
     if not found:
         sys.exit("line_bench printed no speed for text/unpack")
-    scale = {"k": 2**10, "M": 2**20, "G": 2**30}[found.group(2)]
-    return float(found.group(1)) * scale / 1e6
+    scale = {"k": 2**10, "M": 2**20, "G": 2**30}
+    return max(float(speed) * scale[unit] for speed, unit in found) / 1e6
 
 
 def main():

@@ -3,7 +3,9 @@
 // take it; and the library's whole-text form and streams on the same text.
 //
 // The text is the file named by LINE_BENCH_TEXT, by default the bundled sample; its packed
-// form is made with pack_line first. Reports bytes of text per second for both directions.
+// form is made with pack_line first. Reports bytes of text per second for both directions: for
+// the whole-text methods the text file's bytes, line ends included, as lz4 and zstd count a
+// file; for the line methods the lines' own bytes.
 
 #include <benchmark/benchmark.h>
 
@@ -28,7 +30,7 @@ namespace {
 struct Corpus {
   std::vector<lineio::BoundedLine> text;    // lines as pack reads them (capacity 255)
   std::vector<lineio::BoundedLine> packed;  // the same, packed, as unpack reads them (160)
-  std::int64_t text_bytes = 0;
+  std::int64_t text_bytes = 0;              // the lines' own bytes, without their line ends
   std::string text_file;  // the text as read, and the packed lines with their line ends
   std::string packed_file;
 };
@@ -91,7 +93,7 @@ void run_text(benchmark::State& state, const std::string& file, codec_contract::
                                       : static_cast<int>(end) + 1;
     }
   }
-  state.SetBytesProcessed(state.iterations() * corpus().text_bytes);
+  state.SetBytesProcessed(state.iterations() * std::ssize(corpus().text_file));
 }
 
 // Each codec's line methods on the lines it reads, and its text method on the whole text.
@@ -127,7 +129,7 @@ void library_whole(benchmark::State& state, packtext_direction direction) {
     run(file.data(), file.size(), out.data(), out.size(), &size, nullptr);
     benchmark::DoNotOptimize(out.data());
   }
-  state.SetBytesProcessed(state.iterations() * corpus().text_bytes);
+  state.SetBytesProcessed(state.iterations() * std::ssize(corpus().text_file));
 }
 
 void library_stream(benchmark::State& state, packtext_direction direction) {
@@ -152,7 +154,7 @@ void library_stream(benchmark::State& state, packtext_direction direction) {
     }
   }
   packtext_stream_free(stream);
-  state.SetBytesProcessed(state.iterations() * corpus().text_bytes);
+  state.SetBytesProcessed(state.iterations() * std::ssize(corpus().text_file));
 }
 
 BENCHMARK_CAPTURE(library_whole, pack, PACKTEXT_PACK);
