@@ -257,7 +257,7 @@ struct ItemPlaces {
 };
 
 // The 16-bit lanes of v, each plus all before it.
-[[gnu::target(LINEIO_AVX512_TARGET)]] inline __m512i prefix_sum(__m512i v) {
+[[gnu::target(LINEIO_AVX512_TARGET), gnu::always_inline]] inline __m512i prefix_sum(__m512i v) {
   const __m512i lanes = _mm512_loadu_si512(kPositions.data());
   for (int s = 1; s < 32; s *= 2) {
     const __m512i back = _mm512_sub_epi16(lanes, _mm512_set1_epi16(static_cast<short>(s)));
