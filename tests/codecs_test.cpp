@@ -34,6 +34,29 @@ std::string random_unpack_line(std::mt19937& rng) {
   return testing_support::random_packed_line(rng, pick == 0 ? 2500 : pick < 3 ? 200 : 70);
 }
 
+// A packed line as prose packs: pairs, runs of letters from none to past the wide copy of
+// 32 bytes, and now and then a code byte that stays, never two code bytes side by side. Its
+// chunks take the unpacker's fast walk, 100 and more items at a time.
+std::string random_packed_prose_line(std::mt19937& rng) {
+  const auto uniform = [&rng](int least, int most) {
+    return std::uniform_int_distribution<int>(least, most)(rng);
+  };
+  const int length = uniform(0, uniform(0, 9) == 0 ? 200 : 120);
+  std::string line;
+  while (static_cast<int>(line.size()) < length) {
+    const int kind = uniform(0, 99);
+    if (kind < 85) {
+      line += static_cast<char>(uniform(dictionary::kFirstCodeByte, dictionary::kLastCodeByte));
+      line += static_cast<char>(uniform(dictionary::kFirstIndexByte, dictionary::kLastIndexByte));
+    } else if (kind < 90) {
+      line += static_cast<char>(uniform(dictionary::kFirstCodeByte, dictionary::kLastCodeByte));
+    }
+    const int run = uniform(0, 9) == 0 ? uniform(30, 40) : uniform(0, 4);
+    for (int k = 0; k < run; ++k) line += static_cast<char>(uniform(32, 126));
+  }
+  return line;
+}
+
 struct Method {
   const char* name;
   LineMethod Codec::*method;
@@ -116,11 +139,12 @@ struct RandomTexts {
 const RandomTexts kRandomTexts[] = {
     {&kPackCodec, random_pack_line, 20261223, kPackCodec.capacity + 2},
     {&kUnpackCodec, random_unpack_line, 20261224, kUnpackCodec.capacity + 2},
+    {&kUnpackCodec, random_packed_prose_line, 20261225, kUnpackCodec.capacity + 2},
 };
 
 // Against the fast line method, which the line tests hold to the literal one: lines, line
 // ends across the stretches a text method takes at a time, lines that stop it, and rooms from
-// the least that takes a line up.
+// the least that takes a line up; for the unpacker, packed prose too.
 TEST(Codecs, TextMethodGoesByLinesOnRandomTexts) {
   for (const RandomTexts& c : kRandomTexts) {
     std::mt19937 rng(c.seed);
