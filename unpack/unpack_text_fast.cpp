@@ -284,6 +284,8 @@ struct ItemPlaces {
   places.long_count = 0;
   for (int k = 0; k < count; k += 32) {
     const auto at = static_cast<std::size_t>(k);
+    // The lanes past the count hold stale bytes of the list: the walk never reads their places,
+    // and the two lists made from lanes, of line ends and of longer runs, take only these.
     const __mmask32 valid = count - k >= 32 ? ~__mmask32{0} : (__mmask32{1} << (count - k)) - 1;
     const __m512i position = _mm512_loadu_si512(&items.at[at]);
     const __m512i code =
