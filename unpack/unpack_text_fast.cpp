@@ -4,7 +4,9 @@
 // between them are copied wide (lineio::copy_run_wide), and each item, a pair or a line end
 // alike, is one fixed-size copy from the item table. Nothing waits on a search for the next
 // item or line end, since the marks already hold them, and nothing branches on their kind;
-// the lines are checked at their ends, after the walk.
+// the lines are checked at their ends, after the walk. Where the processor has AVX-512, the
+// place of every item's copies is worked out before the walk, so that no copy waits on the
+// one before it.
 //
 // While a line's length plus the growth of its pairs stays within 160 bytes, no step of the
 // six passes can carry it past the capacity, and its items read from the left give their
@@ -448,10 +450,10 @@ Walked restore_checked(const std::uint8_t* bytes, const CodeMarks& marks, int ch
   return stop(chunk_cr >= 0 ? Walked::chunk : Walked::not_taken);
 }
 
-// Restores the lines of a chunk, marked and cut after it: all at once by walk_lines where
-// every line's result is shorter than 160 bytes; otherwise by walk_lines to the first line
-// that is not, and from there by restore_checked. Without a doubled code byte no item
-// restores fewer bytes than it takes, so a line that reaches the capacity in the packed text
+// Restores the lines of a chunk, marked and cut after it: all at once by walk_lines (or its
+// AVX-512 form) where every line's result is shorter than 160 bytes; otherwise by the walk to
+// the first line that is not, and from there by restore_checked. Without a doubled code byte no
+// item restores fewer bytes than it takes, so a line that reaches the capacity in the packed text
 // has a result of 160 bytes or more too.
 Walked restore_chunk(const std::uint8_t* bytes, const CodeMarks& marks, int chunk_cr,
                      std::uint8_t* room, int room_size, lineio::TextCounts& counts,
