@@ -133,57 +133,47 @@ bool has_adjacent_codes(const CodeMarks& marks) {
 // The bytes the marks can hold, and so the most items, and lines, of a chunk.
 inline constexpr int kMarkedBytes = CodeMarks::kWords * 64;
 
-// The walk of walk_lines: the next byte to copy, the next byte of the room, the lines so far.
-struct Walk {
-  const std::uint8_t* from;
-  std::uint8_t* room;
-  std::size_t to;
-  std::size_t lines;
-};
-
 // Where the result of each line ends in the room, as the low 16 bits: a chunk's results span
 // less than 64 KiB, so the differences of two ends are exact modulo 2^16. Two bytes an end
 // keep the walk's data within the first-level cache.
 using LineEnds = std::array<std::uint16_t, kMarkedBytes + 32>;
 static_assert(walk_room(CodeMarks::kWords) < 0x10000);
 
-// Reads the item at at: copies the literal run before it wide, then its entry's 8 bytes, and a
-// line end moves on only the count of lines, since the kind of the next item is as good as
-// random and a branch on it would miss at every line.
-[[gnu::always_inline]] inline void take_item(const std::uint8_t* at, Walk& walk, LineEnds& ends) {
-  const std::size_t e = item_entry(at[0], at[1]);
-  const ItemStep& step = kItems.step[e];
-  const auto run = at - walk.from;
-  std::memcpy(walk.room + walk.to, walk.from, lineio::kWideCopy);
-  if (run > lineio::kWideCopy) [[unlikely]]
-    copy_long_run(walk.room + walk.to, walk.from, static_cast<int>(run));
-  walk.to += static_cast<std::size_t>(run);
-  std::memcpy(walk.room + walk.to, kItems.text[e].data(), dictionary::kLongestPhrase);
-  ends[walk.lines] = static_cast<std::uint16_t>(walk.to);
-  walk.to += step.written;
-  walk.from = at + step.taken;
-  walk.lines -= static_cast<std::size_t>(step.line_end);
-}
-
 // Restores the lines of the marked bytes into the room from n on, without a single check:
 // for marks cut after the chunk without code bytes side by side (has_adjacent_codes), and a
 // room of at least walk_room bytes. Returns the lines it restored, and where the result of each
 // ends: ends[k] is where the CR LF of line k went (LineEnds); the bytes after the last line are
-// scratch.
-// Whether each line stayed within the capacity is for the caller to check, at the ends.
+// scratch. Whether each line stayed within the capacity is for the caller to check, at the ends.
 //
-// The items are found word by word in the marks.
+// The items are found word by word in the marks. Each copies the literal run before it wide,
+// then its entry's 8 bytes, and a line end moves on only the count of lines, since the kind of
+// the next item is as good as random and a branch on it would miss at every line.
 int walk_lines(const std::uint8_t* bytes, const CodeMarks& marks,
                std::uint8_t* room,  // NOLINT(readability-non-const-parameter): the walk writes it
                int n, LineEnds& ends) {
-  Walk walk{bytes, room, static_cast<std::size_t>(n), 0};
+  const std::uint8_t* from = bytes;  // the next byte to copy
+  auto to = static_cast<std::size_t>(n);
+  std::size_t lines = 0;
   for (int w = 0; w < marks.words; ++w) {
     const auto word = static_cast<std::size_t>(w);
     const std::uint8_t* const base = bytes + 64 * word;
-    for (std::uint64_t bits = marks.code[word] | marks.cr[word]; bits != 0; bits &= bits - 1)
-      take_item(base + std::countr_zero(bits), walk, ends);
+    for (std::uint64_t bits = marks.code[word] | marks.cr[word]; bits != 0; bits &= bits - 1) {
+      const std::uint8_t* const at = base + std::countr_zero(bits);
+      const std::size_t e = item_entry(at[0], at[1]);
+      const ItemStep& step = kItems.step[e];
+      const auto run = at - from;
+      std::memcpy(room + to, from, lineio::kWideCopy);
+      if (run > lineio::kWideCopy) [[unlikely]]
+        copy_long_run(room + to, from, static_cast<int>(run));
+      to += static_cast<std::size_t>(run);
+      std::memcpy(room + to, kItems.text[e].data(), dictionary::kLongestPhrase);
+      ends[lines] = static_cast<std::uint16_t>(to);
+      to += step.written;
+      from = at + step.taken;
+      lines -= static_cast<std::size_t>(step.line_end);
+    }
   }
-  return static_cast<int>(walk.lines);
+  return static_cast<int>(lines);
 }
 
 #if defined(LINEIO_AVX2_DISPATCH)
@@ -213,7 +203,8 @@ constexpr std::array<std::uint16_t, kMarkedBytes> make_positions() {
 inline constexpr auto kPositions = make_positions();
 
 // Lists the marked bytes a word at a time; gives their count, or -1 when two code bytes stand
-// side by side (has_adjacent_codes).
+// side by side (has_adjacent_codes, here in the same pass: a pass of its own before the list
+// cost 2 to 7% of text/unpack in interleaved runs).
 [[gnu::target(LINEIO_AVX512_TARGET)]] int list_items_avx512(const std::uint8_t* bytes,
                                                             const CodeMarks& marks,
                                                             ItemList& items) {
