@@ -28,7 +28,7 @@ windows=$(ls -d "$scratch"/pack-unpack-*-win64)
 dos=$scratch/dos
 mkdir "$dos"
 (cd "$dos" && cmake -E tar xf "$root"/build/dos/pack-unpack-*-dos.zip)
-cp build/dos/dos/dosrun.com "$dos/DOSRUN.COM"
+cp build/dos/programs/dos/dosrun.com "$dos/DOSRUN.COM"
 
 # run TARGET PROGRAM FOLDER: runs the target's pack or unpack in the folder.
 run() {

@@ -1,5 +1,5 @@
 // pack_line and unpack_line, fast and literal side by side, on the lines of a text;
-// pack_text and unpack_text on the whole text, files::kBulkBytes at a time as the programs
+// pack_text and unpack_text on the whole text, programs::kBulkBytes at a time as the programs
 // take it; and the library's whole-text form and streams on the same text.
 //
 // The text is the file named by LINE_BENCH_TEXT, by default the bundled sample; its packed
@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "files/text_line_file.h"
 #include "lib/packtext.h"
 #include "lineio/bounded_line.h"
 #include "pack/pack_line.h"
+#include "programs/text_line_file.h"
 #include "tests/codec_contract.h"
 #include "unpack/unpack_line.h"
 
@@ -75,7 +75,7 @@ void run_lines(benchmark::State& state, const std::vector<lineio::BoundedLine>& 
 }
 
 void run_text(benchmark::State& state, const std::string& file, codec_contract::TextMethod method) {
-  constexpr int kBuffer = files::kBulkBytes;
+  constexpr int kBuffer = programs::kBulkBytes;
   std::vector<std::uint8_t> text(file.size() + lineio::kSpareBytes);
   std::copy(file.begin(), file.end(), text.begin());
   std::vector<std::uint8_t> room(kBuffer + lineio::kSpareBytes);

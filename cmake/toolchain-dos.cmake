@@ -1,7 +1,7 @@
 # Cross build of the DOS programs, .COM files for DOS 3.0 or later on a 386 or later, with
 # Debian's g++-i686-linux-gnu: -m16 makes 16-bit code that uses the 386's 32-bit registers,
 # and the programs are freestanding, with the few C library pieces they call of their own
-# (dos/). Tested under DOSBox.
+# (programs/dos/). Tested under DOSBox.
 #
 #   cmake --workflow --preset dos
 

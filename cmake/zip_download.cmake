@@ -1,5 +1,5 @@
 # What the ZIP downloads for Windows and DOS share: texts for their users with CR LF line ends,
-# and the CPack settings of a ZIP. Included by windows_zip.cmake and dos/CMakeLists.txt.
+# and the CPack settings of a ZIP. Included by windows_zip.cmake and programs/dos/CMakeLists.txt.
 
 # Makes each text of ARGN, pairs SOURCE:NAME with SOURCE relative to the project's root, as
 # FOLDER/NAME with CR LF line ends (a manual page under man/ rendered as plain text by the

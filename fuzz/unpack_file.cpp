@@ -1,8 +1,8 @@
-// Fuzz target unpack_file: the input is a packed file "w.w", taken through the line files as
-// the unpack program takes it, once from a regular file and once from a pipe (both read in
-// bulk, the whole blocks of the output handed over before each read from the pipe). No
-// file operation may fail, no line may pass 160 bytes, and the restored file must be what the
-// DOS text convention makes of the input, line by line restored step by step.
+// Fuzz target unpack_file: the input is a packed file "w.w", taken through the line files and
+// the stream machine as the unpack program takes it, once from a regular file and once from a
+// pipe (both read in bulk, the whole blocks of the output handed over before each read from the
+// pipe). No file operation may fail, and the restored file must be what the DOS text
+// convention makes of the input, line by line restored step by step.
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -13,9 +13,12 @@
 #include <string>
 #include <string_view>
 
-#include "files/text_line_file.h"
 #include "fuzz/fuzz_support.h"
+#include "lib/stream_codecs.h"
+#include "lib/text_stream.h"
 #include "lineio/bounded_line.h"
+#include "programs/program_main.h"
+#include "programs/text_line_file.h"
 #include "unpack/unpack_line.h"
 
 namespace packtext {
@@ -24,9 +27,10 @@ namespace {
 using fuzz_support::expect;
 
 // Large (a buffer of kBulkBytes each), hence not on the stack.
-files::TextLineFile packed;
-files::TextLineFile restored;
-lineio::BoundedLine line{.capacity = unpack::kLineCapacity};
+programs::TextLineFile packed;
+programs::TextLineFile restored;
+lib::TextStream stream;
+programs::HeldLine held;
 
 // What unpack must write for the input: the text ends at the first Ctrl-Z; each CR ends a
 // line, and an LF right after it belongs to the line end; a last line without a line end is
@@ -80,44 +84,23 @@ std::string contents(int handle) {
 }
 
 void expect_no_error(const char* operation) {
-  expect(files::pending_error == 0, operation);
+  expect(programs::pending_error == 0, operation);
 }
 
-// The loop of the unpack program, with every check_io replaced by a check that nothing failed.
-// Every line takes at least one byte from the input, so there are at most size lines.
-void unpack_file(const std::string& input, std::size_t size, const std::string& output) {
-  files::pending_error = 0;
-  files::open_read(packed, input.c_str());
+// The unpack program's loop over its files, where nothing may fail: a failure would stop the
+// target with its report.
+void unpack_file(const std::string& input, const std::string& output) {
+  programs::pending_error = 0;
+  programs::open_read(packed, input.c_str());
   expect_no_error("open_read");
-  files::create_write(restored, output.c_str());
+  programs::create_write(restored, output.c_str());
   expect_no_error("create_write");
-  for (std::size_t lines = 0;; ++lines) {
-    files::BufferedText text;
-    files::BufferRoom room;
-    if (files::take_text(packed, text) && files::take_room(restored, room)) {
-      const lineio::TextCounts counts =
-          unpack::unpack_text(text.bytes, text.size, room.bytes, room.size);
-      expect(counts.taken <= text.size, "unpack_text takes only the text handed out");
-      expect(counts.written <= room.size, "unpack_text writes only in the room");
-      files::text_taken(packed, counts.taken);
-      files::room_written(restored, counts.written);
-      if (counts.taken > 0) continue;
-    }
-    const bool done = files::at_end(packed);
-    expect_no_error("at_end");
-    if (done) break;
-    expect(lines < size, "each line takes a byte from the input");
-    files::read_line(packed, line);
-    expect_no_error("read_line");
-    expect(line.length <= unpack::kLineCapacity, "read_line keeps at most 160 bytes");
-    unpack::unpack_line(line);
-    expect(line.length <= unpack::kLineCapacity, "unpack_line keeps at most 160 bytes");
-    files::write_line(restored, line);
-    expect_no_error("write_line");
-  }
-  files::close(restored);
+  lib::start_stream(stream, lib::kUnpackCodec,
+                    {nullptr, 0, held.data(), programs::kHeldLineSize, nullptr});
+  programs::stream_files(packed, restored, stream);
+  programs::close(restored);
   expect_no_error("close of the output");
-  files::close(packed);
+  programs::close(packed);
   expect_no_error("close of the input");
 }
 
@@ -134,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   expect(ftruncate(regular_input, 0) == 0, "ftruncate");
   expect(lseek(regular_input, 0, SEEK_SET) == 0, "lseek");
   write_all(regular_input, input);
-  unpack_file(path_of(regular_input), size, path_of(output));
+  unpack_file(path_of(regular_input), path_of(output));
   fuzz_support::expect_equal(contents(output), expected, input, "restored from a regular file");
 
   // The whole input waits in the pipe, which then needs no writer.
@@ -143,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (static_cast<long>(size) <= fcntl(ends[1], F_GETPIPE_SZ)) {
     write_all(ends[1], input);
     close(ends[1]);
-    unpack_file(path_of(ends[0]), size, path_of(output));
+    unpack_file(path_of(ends[0]), path_of(output));
     fuzz_support::expect_equal(contents(output), expected, input, "restored from a pipe");
   } else {
     close(ends[1]);

@@ -12,31 +12,23 @@ from setuptools.command.build_ext import build_ext
 
 ROOT = Path(__file__).resolve().parent.parent
 
-LIBRARY_SOURCES = [
-    "lib/packtext.cpp",
-    "lineio/bounded_line.cpp",
-    "pack/byte_classes.cpp",
-    "pack/line_chunk.cpp",
-    "pack/pack_line_fast.cpp",
-    "pack/pack_line_literal.cpp",
-    "pack/phrase_automaton.cpp",
-    "pack/phrase_choice.cpp",
-    "pack/restore_check.cpp",
-    "unpack/unpack_line_fast.cpp",
-    "unpack/unpack_line_literal.cpp",
-    "unpack/unpack_text_fast.cpp",
-]
+# The list of the library's sources that every build reads.
+SOURCE_LIST = ROOT / "lib" / "sources.txt"
 
 
 def library_sources():
-    missing = [name for name in LIBRARY_SOURCES if not (ROOT / name).is_file()]
-    if missing:
+    if not SOURCE_LIST.is_file():
         raise SystemExit(
             "packtext builds from the whole repository: the module is in python/ and the "
-            f"library beside it, but {ROOT} lacks {', '.join(missing)}. Build from a "
-            "checkout, with pip install ./python (pip builds the folder in place)."
+            f"library beside it, but {ROOT} lacks lib/sources.txt. Build from a checkout, "
+            "with pip install ./python (pip builds the folder in place)."
         )
-    return [str(ROOT / name) for name in LIBRARY_SOURCES]
+    lines = SOURCE_LIST.read_text(encoding="utf-8").splitlines()
+    names = [line.split()[0] for line in lines if line.strip() and not line.startswith("#")]
+    missing = [name for name in names if not (ROOT / name).is_file()]
+    if missing:
+        raise SystemExit(f"{ROOT} lacks {', '.join(missing)}, which lib/sources.txt names")
+    return [str(ROOT / name) for name in names]
 
 
 def library_headers():

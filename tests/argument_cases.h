@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "files/host_console.h"
+#include "programs/host_console.h"
 #include "tests/built_programs.h"
 #include "tests/test_support.h"
 
@@ -70,17 +70,18 @@ inline const ArgumentCase kArgumentCases[] = {
 inline std::string with_words(const Program& program, const std::string& text) {
   if (text.empty()) return text;
   std::string out = text;
-  const std::pair<const char*, std::string> words[] = {{"{name}", program.name},
-                                                       {"{input}", program.input},
-                                                       {"{example}", program.example},
-                                                       {"{copy}", files::kHostWords.copy_command}};
+  const std::pair<const char*, std::string> words[] = {
+      {"{name}", program.name},
+      {"{input}", program.input},
+      {"{example}", program.example},
+      {"{copy}", programs::kHostWords.copy_command}};
   for (const auto& [mark, word] : words) {
     for (std::size_t at = out.find(mark); at != std::string::npos; at = out.find(mark, at)) {
       out.replace(at, std::strlen(mark), word);
       at += word.size();
     }
   }
-  return out + files::kHostLineEnd;
+  return out + programs::kHostLineEnd;
 }
 
 // Runs the program with the case's arguments, in a folder with its input and an old output
@@ -98,7 +99,7 @@ inline void expect_argument_answer(const Program& program, const ArgumentCase& c
   const RunResult result = run_in_folder(program.path, folder.path(), options);
   EXPECT_EQ(result.status, c.status);
   std::string start = with_words(program, c.output_start);
-  if (!start.empty()) start.resize(start.size() - std::strlen(files::kHostLineEnd));
+  if (!start.empty()) start.resize(start.size() - std::strlen(programs::kHostLineEnd));
   EXPECT_EQ(result.output.substr(0, start.size()), start) << result.output;
   if (start.empty()) {
     EXPECT_EQ(result.output, "");

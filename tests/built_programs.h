@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include "tests/test_support.h"
+
 namespace packtext::testing_support {
 
 struct Program {
@@ -21,10 +23,17 @@ struct Program {
   const char* example;  // the file of one's own that the hint on a file name names
 };
 
-inline const Program kPack{"pack", PACK_PROGRAM, "pack/pack_main.cpp", "q.q", "w.w", "notes.txt"};
-inline const Program kUnpack{"unpack", UNPACK_PROGRAM, "unpack/unpack_main.cpp",
+inline const Program kPack{"pack", PACK_PROGRAM, "programs/program_main.h",
+                           "q.q",  "w.w",        "notes.txt"};
+inline const Program kUnpack{"unpack", UNPACK_PROGRAM, "programs/program_main.h",
                              "w.w",    "e.e",          "notes.w"};
 inline const Program* const kPrograms[] = {&kPack, &kUnpack};
+
+// The failure report of the program's run: the number, the place in source, and the line in
+// words.
+inline void expect_report(const RunResult& result, int number, const Program& program) {
+  expect_report(result, number, program.name, program.source);
+}
 
 // A short input of each program: two lines of text, or their packed form.
 inline std::string input_text(const Program& program) {

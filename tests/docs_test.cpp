@@ -25,7 +25,7 @@ namespace {
 
 // A message with its numbers and its source place stood for by marks.
 std::string shape(std::string line) {
-  line = std::regex_replace(line, std::regex("[a-z_]+/[a-z_]+\\.cpp:[0-9]+"), "PLACE");
+  line = std::regex_replace(line, std::regex("[a-z_]+/[a-z_]+\\.(cpp|h):[0-9]+"), "PLACE");
   return std::regex_replace(line, std::regex("[0-9]+"), "N");
 }
 

@@ -40,10 +40,6 @@ using testing_support::write_file;
 
 constexpr std::size_t kBlock = 128;  // the output reaches the file in blocks of this size
 
-void expect_report(const RunResult& result, int number, const Program& program) {
-  testing_support::expect_report(result, number, program.source);
-}
-
 void expect_outcome(const RunResult& result, int number, const Program& program) {
   if (number != 0) {
     expect_report(result, number, program);

@@ -1,8 +1,9 @@
 # Holds each source file to the folders it may include from, as the layers stand: the
-# dictionary and the line core use nothing else of the project; the codecs use those two,
-# never each other nor the file layer; the file layer uses the line core; a program's main and
-# notice use its codec and the file layer; the DOS start and C library pieces use nothing of
-# the project. Tests, benchmark and fuzz targets may use anything.
+# dictionary and the line core use nothing else of the project; each codec uses those two,
+# never the other codec nor a client; the library and the programs are the two clients over
+# the codecs, and never use each other; a host (programs/posix, programs/win32, programs/dos)
+# stands behind the program layer's host headers and uses nothing but them. Tests,
+# benchmarks and fuzz targets may use anything.
 #
 #   cmake -DROOT=folder -P layering_check.cmake
 #
@@ -10,40 +11,47 @@
 
 cmake_minimum_required(VERSION 3.25)
 
-file(GLOB_RECURSE sources RELATIVE ${ROOT}
-  ${ROOT}/dictionary/*.h ${ROOT}/dictionary/*.cpp
-  ${ROOT}/lineio/*.h ${ROOT}/lineio/*.cpp
-  ${ROOT}/files/*.h ${ROOT}/files/*.cpp
-  ${ROOT}/pack/*.h ${ROOT}/pack/*.cpp
-  ${ROOT}/unpack/*.h ${ROOT}/unpack/*.cpp
-  ${ROOT}/lib/*.h ${ROOT}/lib/*.cpp
-  ${ROOT}/dos/*.h ${ROOT}/dos/*.cpp)
+# Each folder of sources, and the folders its sources may include from.
+set(rules
+  "dictionary: dictionary"
+  "lineio: lineio"
+  "pack: dictionary lineio pack"
+  "unpack: dictionary lineio unpack"
+  "lib: dictionary lineio pack unpack lib"
+  "programs: dictionary lineio pack unpack lib programs"
+  "programs/posix: programs programs/posix"
+  "programs/win32: programs programs/win32"
+  "programs/dos: programs programs/dos")
 
+set(folders "")
+foreach(rule IN LISTS rules)
+  string(REGEX REPLACE ":.*" "" folder "${rule}")
+  string(REGEX REPLACE "^[^:]*: " "" allowed "${rule}")
+  string(REPLACE " " ";" allowed_${folder} "${allowed}")
+  list(APPEND folders ${folder})
+  # Every folder below one with a rule needs a rule of its own.
+  if(NOT folder MATCHES "/")
+    list(APPEND patterns ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp)
+  endif()
+endforeach()
+
+file(GLOB_RECURSE sources RELATIVE ${ROOT} ${patterns})
 set(broken "")
+set(checked 0)
 foreach(source IN LISTS sources)
   if(source MATCHES "_test\\.cpp$")
     continue()
   endif()
-  string(REGEX MATCH "^[a-z]+" folder "${source}")
-  if(folder STREQUAL "dictionary")
-    set(allowed dictionary)
-  elseif(folder STREQUAL "lineio")
-    set(allowed lineio)
-  elseif(folder STREQUAL "files")
-    set(allowed lineio files)
-  elseif(source MATCHES "^(pack/pack_(main|main_dos|notice|program)|unpack/unpack_(main|main_dos|program))\\.")
-    set(allowed dictionary lineio files ${folder})
-  elseif(folder STREQUAL "dos")
-    set(allowed)
-  elseif(folder STREQUAL "lib")
-    set(allowed dictionary lineio pack unpack lib)
-  else()
-    set(allowed dictionary lineio ${folder})
+  get_filename_component(folder ${source} DIRECTORY)
+  if(NOT folder IN_LIST folders)
+    string(APPEND broken "  ${source}: a folder with no rule\n")
+    continue()
   endif()
-  file(STRINGS ${ROOT}/${source} includes REGEX "^#include \"[a-z_]+/")
+  math(EXPR checked "${checked} + 1")
+  file(STRINGS ${ROOT}/${source} includes REGEX "^#include \"[a-z0-9_/]+\\.h\"")
   foreach(line IN LISTS includes)
-    string(REGEX REPLACE "^#include \"([a-z_]+)/.*" "\\1" used "${line}")
-    if(NOT used IN_LIST allowed)
+    string(REGEX REPLACE "^#include \"(.*)/[^/]*\".*" "\\1" used "${line}")
+    if(NOT used IN_LIST allowed_${folder})
       string(APPEND broken "  ${source}: ${line}\n")
     endif()
   endforeach()
@@ -52,5 +60,4 @@ endforeach()
 if(broken)
   message(FATAL_ERROR "Includes across the layers:\n${broken}")
 endif()
-list(LENGTH sources count)
-message(STATUS "${count} sources keep to their layers")
+message(STATUS "${checked} sources keep to their layers")

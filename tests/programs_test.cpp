@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/built_programs.h"
 #include "tests/test_support.h"
 
 namespace packtext {
@@ -16,6 +17,8 @@ namespace {
 
 using testing_support::expect_report;
 using testing_support::hex;
+using testing_support::kPack;
+using testing_support::kUnpack;
 using testing_support::read_file;
 using testing_support::repeat;
 using testing_support::run_in_folder;
@@ -86,31 +89,31 @@ TEST_F(ProgramsTest, UnpackCutsLinesAt160) {
 
 TEST_F(ProgramsTest, MissingInputStopsBeforeTheOutputIsTouched) {
   write_file(path("w.w"), "kept");
-  expect_report(pack(), 2, "pack/pack_main.cpp");
+  expect_report(pack(), 2, kPack);
   EXPECT_EQ(read_file(path("w.w")), "kept");
   unlink(path("w.w").c_str());
   write_file(path("e.e"), "kept");
-  expect_report(unpack(), 2, "unpack/unpack_main.cpp");
+  expect_report(unpack(), 2, kUnpack);
   EXPECT_EQ(read_file(path("e.e")), "kept");
 }
 
 TEST_F(ProgramsTest, FolderInPlaceOfTheInput) {
   ASSERT_EQ(mkdir(path("q.q").c_str(), 0755), 0);
   write_file(path("w.w"), "kept");
-  expect_report(pack(), 5, "pack/pack_main.cpp");
+  expect_report(pack(), 5, kPack);
   EXPECT_EQ(read_file(path("w.w")), "kept");
   ASSERT_EQ(rmdir(path("q.q").c_str()), 0);
   ASSERT_EQ(unlink(path("w.w").c_str()), 0);
   ASSERT_EQ(mkdir(path("w.w").c_str(), 0755), 0);
-  expect_report(unpack(), 5, "unpack/unpack_main.cpp");
+  expect_report(unpack(), 5, kUnpack);
 }
 
 TEST_F(ProgramsTest, FullDisk) {
   ASSERT_EQ(symlink("/dev/full", path("w.w").c_str()), 0);
   write_file(path("q.q"), "the cat\r\n");
-  expect_report(pack(), 101, "pack/pack_main.cpp");  // at the close
+  expect_report(pack(), 101, kPack);  // at the close
   write_file(path("q.q"), repeat('a', 100) + "\r\n" + repeat('b', 100) + "\r\n");
-  expect_report(pack(), 101, "pack/pack_main.cpp");  // at the second line
+  expect_report(pack(), 101, kPack);  // at the second line
   write_file(path("q.q"), "");
   expect_success(pack());  // nothing to write, nothing lost
 }
@@ -131,7 +134,7 @@ TEST_F(ProgramsTest, OutputPipeThatNobodyReadsAnyMore) {
   });
   const RunResult result = pack();
   reader.join();
-  expect_report(result, 162, "pack/pack_main.cpp");
+  expect_report(result, 162, kPack);
 }
 
 TEST_F(ProgramsTest, RoundTripOfTheSample) {

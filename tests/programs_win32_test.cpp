@@ -87,7 +87,7 @@ TEST(ProgramsWin32Test, MissingInputStopsBeforeTheOutputIsTouched) {
     ScratchFolder folder;
     write_file(folder / program->output, "kept");
     const RunResult result = run_in_folder(program->path, folder.path());
-    expect_report(result, 2, program->source);
+    expect_report(result, 2, *program);
     // The words are those of every host.
     EXPECT_EQ(result.errors, std::string(program->name) + ": cannot open " + program->input +
                                  ": no such file (002)\r\n");
@@ -130,7 +130,7 @@ void expect_refused(const ObstacleCase& c) {
                        nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
   }
-  expect_report(run_in_folder(c.program->path, folder.path()), 5, c.program->source);
+  expect_report(run_in_folder(c.program->path, folder.path()), 5, *c.program);
   EXPECT_EQ(read_file(folder / other), other_bytes);
   if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
   if (c.obstacle != Obstacle::folder) {
@@ -177,7 +177,7 @@ TEST(ProgramsWin32Test, AnOutputThatIsTheInputIsRefused) {
                               wide(folder / program->input).c_str(), nullptr),
               0);
     const RunResult result = run_in_folder(program->path, folder.path());
-    expect_report(result, 5, program->source);
+    expect_report(result, 5, *program);
     EXPECT_EQ(result.errors, std::string(program->name) + ": " + program->output + " is " +
                                  program->input +
                                  " under another name; refusing to empty the input (005)\r\n");

@@ -53,7 +53,7 @@ TEST(SafetyTest, AnOutputThatIsTheInputIsRefused) {
       ScratchFolder folder;
       write_file(folder / program->input, input_text(*program));
       alias.make(folder / program->input, folder / program->output);
-      expect_report(run_in_folder(program->path, folder.path()), 5, program->source);
+      expect_report(run_in_folder(program->path, folder.path()), 5, *program);
       EXPECT_EQ(read_file(folder / program->input), input_text(*program));
     }
   }
@@ -88,7 +88,7 @@ TEST(SafetyTest, AFifoThatIsTheInputIsRefused) {
   });
   const RunResult result = run_in_folder(kPack.path, folder.path());
   writer.join();
-  expect_report(result, 5, kPack.source);
+  expect_report(result, 5, kPack);
 }
 
 // Links to the standard handles are written through, so the programs work in a pipeline.
@@ -168,7 +168,7 @@ TEST(SafetyTest, ALinkToNothingIsNoOutput) {
       write_file(folder / program->input, input_text(*program));
       ASSERT_EQ(symlink(target, (folder / program->output).c_str()), 0);
       const RunResult result = run_in_folder(program->path, folder.path());
-      expect_report(result, 5, program->source);
+      expect_report(result, 5, *program);
       EXPECT_NE(result.errors.find("is a link to nothing"), std::string::npos) << result.errors;
       EXPECT_EQ(read_file(folder / "made"), "<missing>");
       EXPECT_EQ(read_file(folder / "elsewhere/made"), "<missing>");
@@ -199,7 +199,7 @@ TEST(SafetyTest, ABlockDeviceThatIsTheInputIsRefused) {
     ASSERT_EQ(symlink(device.c_str(), (folder / "q.q").c_str()), 0);
     ASSERT_EQ(symlink((by_second ? second : device).c_str(), (folder / "w.w").c_str()), 0);
     const RunResult result = run_in_folder(kPack.path, folder.path());
-    expect_report(result, 5, kPack.source);
+    expect_report(result, 5, kPack);
     EXPECT_NE(result.errors.find("w.w is q.q under another name"), std::string::npos);
   }
   RunOptions detach;
@@ -476,7 +476,7 @@ TEST(SafetyTest, NoNoticeAfterAFailure) {
   ScratchFolder folder;
   write_file(folder / "q.q", repeat('x', 300) + "\r\n");
   ASSERT_EQ(symlink("/dev/full", (folder / "w.w").c_str()), 0);
-  expect_report(run_in_folder(kPack.path, folder.path()), 101, kPack.source);
+  expect_report(run_in_folder(kPack.path, folder.path()), 101, kPack);
 }
 
 // With standard handles closed, the program's files must not take their numbers: a report
@@ -515,7 +515,7 @@ TEST(SafetyTest, AHandleThatCannotBeFilledStopsTheProgram) {
   ScratchFolder folder;
   write_file(folder / "q.q", input_text(kPack));
   const RunResult result = run_in_folder(kPack.path, folder.path(), options);
-  expect_report(result, 4, kPack.source);
+  expect_report(result, 4, kPack);
   EXPECT_EQ(result.errors,
             "pack: cannot open /dev/null in place of a closed standard handle: too many open "
             "files (004)\n");

@@ -1,6 +1,6 @@
 #include "tests/test_support.h"
 
-#include "files/host_console.h"
+#include "programs/host_console.h"
 
 #include <algorithm>
 #include <array>
@@ -176,7 +176,8 @@ RunResult run_in_folder(const std::string& program, const std::string& folder,
 }
 #endif  // !defined(_WIN32)
 
-void expect_report(const RunResult& result, int number, const std::string& source) {
+void expect_report(const RunResult& result, int number, const std::string& program,
+                   const std::string& source) {
   EXPECT_EQ(result.status, number);
   char expected[64];
   std::snprintf(expected, sizeof expected, "Runtime error %03d at ", number);
@@ -184,8 +185,7 @@ void expect_report(const RunResult& result, int number, const std::string& sourc
   EXPECT_TRUE(std::regex_match(result.output, form)) << result.output;
   // Then the failure in words, on one line of standard error.
   std::snprintf(expected, sizeof expected, "[^\n]* \\(%03d\\)(: [^\n]*)?", number);
-  const std::string program = source.substr(0, source.find('/'));
-  const std::regex words(program + ": " + expected + files::kHostLineEnd);
+  const std::regex words(program + ": " + expected + programs::kHostLineEnd);
   EXPECT_TRUE(std::regex_match(result.errors, words)) << result.errors;
 }
 

@@ -109,7 +109,8 @@ RunResult run_in_folder(const std::string& program, const std::string& folder,
 
 // A failure report naming the program's own source file and the line of a check, the number
 // as status, and one line on standard error that says it in words.
-void expect_report(const RunResult& result, int number, const std::string& source);
+void expect_report(const RunResult& result, int number, const std::string& program,
+                   const std::string& source);
 
 }  // namespace packtext::testing_support
 

@@ -29,7 +29,7 @@
 #   manpages.cmake  the manual pages and the install tree are the native build's; CI checks
 #                   the ZIP's contents (.ci/check_windows_zip.sh).
 
-target_sources(files_test PRIVATE ${PROJECT_SOURCE_DIR}/files/text_line_file_win32_test.cpp)
+target_sources(text_line_file_test PRIVATE ${PROJECT_SOURCE_DIR}/programs/win32/text_line_file_win32_test.cpp)
 
 add_unit_test(programs_win32_test ${CMAKE_CURRENT_SOURCE_DIR}/programs_win32_test.cpp)
 target_compile_definitions(programs_win32_test PRIVATE

@@ -149,9 +149,10 @@ found() {
   echo "${f:-$1/$2}"
 }
 
-# The report's place: an offset in the code of main, which the map of the link gives.
+# The report's place: an offset in the code of the programs' body (program_main.cpp), which the
+# map of the link gives.
 main_range() {
-  awk '/^ \.text\.startup/ && /_main_dos/ { print $2, $3 }' "$dos/$1.map"
+  awk '/^ \.text\.startup/ && /_main\.cpp/ { print $2, $3 }' "$dos/$1.map"
 }
 report_is_in_main() {
   local program=$1 report=$2 number=$3
@@ -163,7 +164,7 @@ report_is_in_main() {
   fi
   offset=$((16#${BASH_REMATCH[1]}))
   ((offset > start && offset <= start + size)) ||
-    fail "$program: the report's offset ${BASH_REMATCH[1]} is not in main ($start, $size)"
+    fail "$program: the report's offset ${BASH_REMATCH[1]} is not in the body ($start, $size)"
 }
 
 locations=()
@@ -220,6 +221,18 @@ while read -r name program fault files arguments status expect rest; do
       ;;
   esac
 done <<< "$cases"
+# README.TXT's worked example of a report's place is that of these very programs: the report of
+# a missing Q.Q, and main's place in PACK.MAP.
+readme=$root/docs/README-dos.txt
+nopack=$(tr -d '\r' < "$(found "$drive/NOPACK" OUT.TXT)")
+grep -qF "  $nopack" "$readme" || fail "README.TXT's example report is not '$nopack'"
+main_start=$(awk '$2 == "main" && $1 ~ /^0x/ { print $1 }' "$dos/pack.map")
+grep -qE "^ +$main_start +main$" "$readme" || fail "README.TXT does not show main at $main_start"
+offset=${nopack##*:}
+offset=${offset%.}
+grep -qF "so $offset lies in main, which begins at ${main_start: -4}" "$readme" ||
+  fail "README.TXT does not read the place $offset against main at ${main_start: -4}"
+
 # The checks after different operations name different places, and each the same every time.
 pairs=$(printf '%s\n' "${locations[@]}" | sort -u)
 [ "$(cut -d'|' -f1 <<< "$pairs" | sort -u | wc -l)" = "$(wc -l <<< "$pairs")" ] &&

@@ -26,7 +26,7 @@
 
 #include <cstdint>
 
-#include "files/dos_services.h"
+#include "programs/dos/dos_services.h"
 
 extern "C" {
 extern char* dos_argv[];
@@ -50,7 +50,7 @@ void run_hook();
 
 namespace {
 
-namespace dos = packtext::files::dos;
+namespace dos = packtext::programs::dos;
 
 // The vectors a program must put back, as they stand.
 struct Vectors {

@@ -1,0 +1,151 @@
+// The stream machine: reads a text in pieces of any size as a DOS text file is read, converts
+// its lines with a codec, and gives the results in pieces of any size. It is the one reader of
+// the text rules: a line ends with CR LF or with a CR alone, an LF alone is data, the first
+// Ctrl-Z (byte 26) ends the text, a line keeps the codec's capacity of bytes and loses the
+// rest, and every line is written with CR LF. The library's streams and whole-text forms run
+// on it, and so do the programs, which feed it from their files.
+//
+// The machine knows a codec only by its StreamCodec: a line method, and where the build has
+// one, a text method for many whole lines at once. Lines that lie whole in a piece go through
+// the text method straight from the caller's buffers; the others are read byte by byte into a
+// bounded line. Its buffers are its owner's: the library gives it 64 KiB for each direction,
+// a program none for input (its file buffer is the piece) and one line's worth for output.
+
+#ifndef LIB_TEXT_STREAM_H_
+#define LIB_TEXT_STREAM_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "lineio/bounded_line.h"
+#include "lineio/line_notes.h"
+#include "lineio/line_text.h"
+
+namespace packtext::lib {
+
+// A codec as the machine drives it.
+struct StreamCodec {
+  int capacity;  // of its lines
+  // The text method: the whole lines at the start of size bytes of text, converted into dst
+  // with their CR LF (readable and writable lineio::kSpareBytes past their sizes), as the
+  // codecs' pack_text and unpack_text do; nullptr where the build has none.
+  lineio::TextCounts (*text)(const std::uint8_t* text, int size, std::uint8_t* dst, int dst_size,
+                             void* work);
+  // The line method: converts the line in place and counts it in notes, with whether bytes were
+  // cut at reading and whether a CR alone ended it.
+  void (*line)(lineio::LineNotes& notes, lineio::BoundedLine& line, bool cut_at_reading,
+               bool lone_cr);
+  // Whether lines ended by a CR alone are noted (the packer's, as they come back with CR LF).
+  bool notes_lone_cr;
+};
+
+// What the machine found of its text besides the lines' notes.
+struct TextEnd {
+  bool last_line_unended = false;  // the last line ended with no CR
+  bool last_line_has_lf = false;
+  bool control_z = false;            // a Ctrl-Z ended the text
+  std::int64_t control_z_line = 0;   // the line it stands in
+  std::int64_t after_control_z = 0;  // the bytes given after it; -1 where they were not counted
+  bool utf16_mark = false;           // the text starts with FF FE or FE FF
+};
+
+// Where the reading of a line stands between pieces.
+enum class Reading : std::uint8_t {
+  between_lines,
+  taking,    // storing the line's bytes
+  skipping,  // the capacity is full: skipping to the line end
+  after_cr,  // the CR is read: an LF may follow
+  given      // the line ended by a CR is given, at a flush: an LF may still follow
+};
+
+// How a line ended; given: by a CR, the line given at a flush before the next byte came.
+enum class LineEnd : std::uint8_t { cr_lf, cr, none, given };
+
+// The owner's buffers, each usable lineio::kSpareBytes past its size: input gathered until it
+// holds whole lines (none for a caller whose pieces are large and keep the margin), and
+// output held until the caller has room for it, at least a longest line and its CR LF. work
+// is the codec's working storage, for its text method.
+struct StreamBuffers {
+  std::uint8_t* in;
+  int in_size;
+  std::uint8_t* out;
+  int out_size;
+  void* work;
+};
+
+// The least output buffer a stream of that capacity works with.
+constexpr int least_out_size(int capacity) {
+  return capacity + 2;
+}
+
+// Every member has its value from the start, so that a program's stream needs no constructor at
+// run time.
+struct TextStream {
+  const StreamCodec* codec = nullptr;
+  StreamBuffers buffers{};
+  Reading reading = Reading::between_lines;
+  bool line_cut = false;              // bytes of the line being read were skipped
+  bool finished = false;              // the end was given and all of it converted
+  LineEnd last_end = LineEnd::cr_lf;  // of the last line
+  std::int64_t given_line = 0;        // the number of the line given at a flush, whose end is open
+  bool given_has_lf = false;
+  int first_bytes = 0;  // of the text seen so far, up to 2, for the UTF-16 mark
+  std::uint8_t first[2]{};
+  std::int64_t taken = 0;     // bytes taken from the caller
+  std::int64_t clear_to = 0;  // where the caller's bytes hold no Ctrl-Z up to, counted as taken is
+  lineio::LineNotes notes;
+  TextEnd end;
+  lineio::BoundedLine line;
+  int in_start = 0;
+  int in_end = 0;
+  int text_end = 0;  // the first Ctrl-Z gathered, or in_end
+  int out_start = 0;
+  int out_end = 0;
+};
+
+// The caller's input, taken from bytes + pos up to size, and output, given to bytes + pos up
+// to size: a run moves both positions on.
+struct StreamIn {
+  const std::uint8_t* bytes;
+  std::size_t size;
+  std::size_t pos;
+};
+struct StreamOut {
+  std::uint8_t* bytes;
+  std::size_t size;
+  std::size_t pos;
+};
+
+// gather: more input follows, and the stream may gather it before it converts it (never
+// without an input buffer). flush: convert and give every whole line taken so far. end: the
+// text ends with this input (a last line without a line end is a line).
+enum class StreamMode : std::uint8_t { gather, flush, end };
+
+enum class StreamStatus : std::uint8_t {
+  done,         // it holds no output
+  more_output,  // it holds output that out had no room for
+  finished      // input given after the end
+};
+
+void start_stream(TextStream& stream, const StreamCodec& codec, const StreamBuffers& buffers);
+// Ready for a new text with the same codec and buffers.
+void reset_stream(TextStream& stream);
+
+// Takes what it can of in and gives what it can to out. With margins, in is readable and out
+// writable lineio::kSpareBytes past their sizes, so that the text method works on all of them.
+// The bytes given are the same however the input is cut and however much room each run has.
+StreamStatus run_stream(TextStream& stream, StreamOut& out, StreamIn& in, StreamMode mode,
+                        bool margins = false);
+
+// Whether the text has ended at a Ctrl-Z, so that no more input is read.
+inline bool text_ended(const TextStream& stream) {
+  return stream.end.control_z;
+}
+
+// Counts bytes that followed the Ctrl-Z, read by the owner after the run; a negative count
+// says that they could not all be counted.
+void count_after_control_z(TextStream& stream, std::int64_t bytes);
+
+}  // namespace packtext::lib
+
+#endif  // LIB_TEXT_STREAM_H_

@@ -1,0 +1,39 @@
+// What unpack is, on every host: its name and files for its help and messages, the codec it
+// runs the stream machine with, and its notice at the end.
+
+#ifndef PROGRAMS_UNPACK_PROGRAM_H_
+#define PROGRAMS_UNPACK_PROGRAM_H_
+
+#include "lib/stream_codecs.h"
+#include "programs/program_main.h"
+
+namespace packtext::programs {
+
+inline constexpr ProgramInfo kUnpackInfo{
+    .name = "unpack",
+    .summary =
+        "Restores the packed file w.w of the current folder into the text file e.e, "
+        "replacing any e.e there.",
+    .input = "w.w",
+    .output = "e.e",
+    .example = "notes.w"};
+
+// Tells the lines that did not come back whole.
+inline void tell_unpack_notice(const lib::TextStream& stream) {
+  tell_lines(stream.notes.cut, "line did not fit in 160 bytes and was cut",
+             "lines did not fit in 160 bytes and were cut", "w.w");
+}
+
+#if defined(PACKTEXT_HOST_DOS)
+// On DOS the reference unpacker, line by line, which needs no tables of its own. The bytes are
+// those of every host.
+inline constexpr Program kUnpack{kUnpackInfo, &lib::kUnpackReferenceCodec, nullptr, false,
+                                 tell_unpack_notice};
+#else
+inline constexpr Program kUnpack{kUnpackInfo, &lib::kUnpackCodec, nullptr, false,
+                                 tell_unpack_notice};
+#endif
+
+}  // namespace packtext::programs
+
+#endif  // PROGRAMS_UNPACK_PROGRAM_H_
