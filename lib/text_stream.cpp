@@ -184,7 +184,8 @@ bool read_step(TextStream& s, Source& src, StreamOut& out, bool margins) {
 }
 
 // Converts what the source holds, as far as the output has room; returns whether anything
-// moved. Stops once output is held, so that it is given first.
+// moved. Stops once output is held, so that it is given first. With margins, out is writable
+// lineio::kSpareBytes past its size.
 bool convert(TextStream& s, Source& src, StreamOut& out, bool margins) {
   const StreamCodec& codec = *s.codec;
   bool moved = false;
@@ -288,10 +289,10 @@ bool convert_piece(TextStream& s, StreamOut& out, StreamIn& in, StreamMode mode,
   return moved;
 }
 
-// Converts what the stream has gathered.
-bool convert_gathered(TextStream& s, StreamOut& out, bool last, bool flush) {
+// Converts what the stream has gathered, which keeps the margin; out keeps it with margins.
+bool convert_gathered(TextStream& s, StreamOut& out, bool last, bool flush, bool margins) {
   Source src{s.buffers.in, s.in_start, s.in_end, s.text_end, s.in_end, last, flush, true};
-  const bool moved = convert(s, src, out, true);
+  const bool moved = convert(s, src, out, margins);
   s.in_start = src.start;
   return moved;
 }
@@ -352,7 +353,9 @@ StreamStatus run_stream(TextStream& s, StreamOut& out, StreamIn& in, StreamMode 
     if (mode == StreamMode::gather && all_in && s.in_end < s.buffers.in_size) {
       return StreamStatus::done;
     }
-    if (convert_gathered(s, out, last && all_in, mode == StreamMode::flush && all_in)) continue;
+    if (convert_gathered(s, out, last && all_in, mode == StreamMode::flush && all_in, margins)) {
+      continue;
+    }
     // Nothing moved: the text so far is converted, or a full buffer waits for room.
     if (all_in || s.in_end == s.buffers.in_size) break;
   }

@@ -24,10 +24,15 @@ void keep_line(lineio::LineNotes& notes, lineio::BoundedLine& line, bool cut_at_
 }
 
 // Its text method: the whole lines at the start of the text, as lineio::split_line finds them
-// with the capacity, while the room holds a longest line and its CR LF.
+// with the capacity, while the room holds a longest line and its CR LF. It reads and writes
+// the whole margin past the text and the room, as the codecs may, so that a stream that gives
+// it less shows under AddressSanitizer.
 template <int kCapacity>
 lineio::TextCounts keep_text(const std::uint8_t* text, int size, std::uint8_t* dst, int dst_size,
                              void* /*work*/) {
+  volatile std::uint8_t past = 0;
+  for (int k = 0; k < lineio::kSpareBytes; ++k) past = past ^ text[size + k];
+  std::fill_n(dst + dst_size, lineio::kSpareBytes, std::uint8_t{'#'});
   lineio::TextCounts counts;
   int length = 0;
   int next = 0;
@@ -82,6 +87,8 @@ const Feeding kFeedings[] = {
     {"127 bytes, flushed", 127, 1 << 20, StreamMode::flush, false, true},
     {"128 bytes with the margins, room of 128", 128, 128, StreamMode::gather, true, false},
     {"129 bytes, room of 1", 129, 1, StreamMode::gather, false, true},
+    {"129 bytes, room of 300", 129, 300, StreamMode::gather, false, true},
+    {"20000 bytes, room of 400", 20000, 400, StreamMode::gather, false, true},
     {"300 bytes with the margins", 300, 300, StreamMode::gather, true, false},
 };
 
@@ -98,14 +105,15 @@ Result stream_text(const std::string& text, const StreamCodec& codec, const Feed
   start_stream(stream, codec,
                {in.data(), feeding.gathers ? 64 * 1024 : 0, out.data(), 64 * 1024, nullptr});
   Result result;
-  // Pieces and rooms in buffers of their own, readable and writable past them as the margins
-  // say.
-  std::vector<std::uint8_t> piece(text.size() + lineio::kSpareBytes + 1);
-  std::vector<std::uint8_t> room(feeding.room + lineio::kSpareBytes);
+  // Each piece and room in a buffer of its own, readable and writable past them only as the
+  // margins say.
+  const std::size_t margin = feeding.margins ? lineio::kSpareBytes : 0;
+  std::vector<std::uint8_t> room(feeding.room + margin);
   std::size_t at = 0;
   for (int runs = 0; runs < 1000000; ++runs) {
     const std::size_t size =
         feeding.piece == 0 ? text.size() - at : std::min(feeding.piece, text.size() - at);
+    std::vector<std::uint8_t> piece(size + margin);
     std::copy_n(text.begin() + static_cast<std::ptrdiff_t>(at), size, piece.begin());
     StreamIn from{piece.data(), size, 0};
     StreamOut to{room.data(), feeding.room, 0};
