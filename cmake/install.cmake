@@ -15,7 +15,7 @@
 #
 # Three packages, each holding the same files under /usr as the install:
 #   pack-unpack      the programs, their manual pages, README.md (components programs, docs)
-#   libpacktext1     the shared library libpacktext.so.1 and .so.1.0.0 (library)
+#   libpacktext1     the shared library libpacktext.so.1 and .so.1.1.0 (library)
 #   libpacktext-dev  the header, the link libpacktext.so, libpacktext.a, packtext.pc, the
 #                    CMake package and packtext.3.gz (development)
 # Each has the license as /usr/share/doc/<package>/copyright, where Debian keeps it, and the
@@ -124,7 +124,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/lintian-overrides
   COMPONENT debian
   EXCLUDE_FROM_ALL)
 
-# The library. The shared one is libpacktext.so.1.0.0 with the links libpacktext.so.1 (its
+# The library. The shared one is libpacktext.so.1.1.0 with the links libpacktext.so.1 (its
 # SONAME, which the loader follows) and libpacktext.so (which the linker takes for
 # -lpacktext, for development only). A shared library is not a program: mode 644, as Debian
 # wants. Both libraries lose their .comment section too.

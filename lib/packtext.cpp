@@ -202,6 +202,14 @@ int packtext_stream_counts(const packtext_stream* stream, packtext_counts* count
   return PACKTEXT_OK;
 }
 
+size_t packtext_stream_in_size(void) {
+  return packtext::lib::kInBytes;
+}
+
+size_t packtext_stream_out_size(void) {
+  return packtext::lib::kOutBytes;
+}
+
 const char* packtext_status_text(int status) {
   switch (status) {
     case PACKTEXT_OK:

@@ -42,7 +42,7 @@ extern "C" {
 #endif
 
 #define PACKTEXT_VERSION_MAJOR 1
-#define PACKTEXT_VERSION_MINOR 0
+#define PACKTEXT_VERSION_MINOR 1
 #define PACKTEXT_VERSION_PATCH 0
 #define PACKTEXT_VERSION_NUMBER \
   (PACKTEXT_VERSION_MAJOR * 10000 + PACKTEXT_VERSION_MINOR * 100 + PACKTEXT_VERSION_PATCH)
@@ -123,6 +123,12 @@ PACKTEXT_API int packtext_stream_run(packtext_stream* stream, packtext_out* out,
                                      int mode);
 /* The counts of the text so far; final once a run with PACKTEXT_END returned PACKTEXT_OK. */
 PACKTEXT_API int packtext_stream_counts(const packtext_stream* stream, packtext_counts* counts);
+
+/* Since 1.1. The input a stream gathers at most before it converts it: pieces of this many
+ * bytes go fastest, converted straight from the caller's buffer. And the output a stream holds
+ * at most: a run with this much room gives all it holds. */
+PACKTEXT_API size_t packtext_stream_in_size(void);
+PACKTEXT_API size_t packtext_stream_out_size(void);
 
 /* The status in words, for any number. */
 PACKTEXT_API const char* packtext_status_text(int status);

@@ -28,7 +28,7 @@ scratch_install "$cmake" "$build" "$prefix" "$scratch"
 manifest=$build/install_manifest.txt
 
 # Where the libraries go, as configured: lib, or lib/<multiarch> (cmake/install.cmake); and
-# the version, which names the shared library (libpacktext.so.1.0.0) and its SONAME.
+# the version, which names the shared library (libpacktext.so.1.1.0) and its SONAME.
 cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
 libdir=$(cached CMAKE_INSTALL_LIBDIR)
 version=$(cached CMAKE_PROJECT_VERSION)

@@ -17,6 +17,8 @@ import io
 import os
 
 from ._packtext import (
+    STREAM_IN_SIZE,
+    STREAM_OUT_SIZE,
     Counts,
     Packer,
     Unpacker,
@@ -28,6 +30,8 @@ from ._packtext import (
 )
 
 __all__ = [
+    "STREAM_IN_SIZE",
+    "STREAM_OUT_SIZE",
     "Counts",
     "PackedFile",
     "Packer",
@@ -40,7 +44,7 @@ __all__ = [
     "unpack_with_counts",
 ]
 
-__version__ = "1.0.0"
+__version__ = "1.1.0"
 
 Counts.__doc__ = """What a text's run tells of its lines; the programs' notices tell the same.
 

@@ -10,6 +10,8 @@ _TextMode = Literal["rt", "wt", "xt", "at"]
 
 __version__: str
 library_version: tuple[int, int, int]
+STREAM_IN_SIZE: int
+STREAM_OUT_SIZE: int
 READ_SIZE: int
 
 class Counts(NamedTuple):

@@ -321,8 +321,8 @@ static PyObject* stream_finished(PyObject* obj, void* closure) {
 static PyMethodDef packer_methods[] = {
     {"feed", stream_feed, METH_O,
      "feed($self, data, /)\n--\n\nTakes the next piece of the text and gives the packed bytes "
-     "of the lines turned so far; a line not yet ended, and up to 64 KiB of whole lines, may be "
-     "held for a later call (flush() gives the whole lines)."},
+     "of the lines turned so far; a line not yet ended, and up to STREAM_IN_SIZE bytes of "
+     "whole lines, may be held for a later call (flush() gives the whole lines)."},
     {"flush", stream_flush, METH_NOARGS,
      "flush($self, /)\n--\n\nGives the packed bytes of every whole line fed so far."},
     {"finish", stream_finish, METH_NOARGS,
@@ -335,8 +335,9 @@ static PyMethodDef packer_methods[] = {
 static PyMethodDef unpacker_methods[] = {
     {"feed", stream_feed, METH_O,
      "feed($self, data, /)\n--\n\nTakes the next piece of the packed text and gives the "
-     "unpacked bytes of the lines turned so far; a line not yet ended, and up to 64 KiB of whole "
-     "lines, may be held for a later call (flush() gives the whole lines)."},
+     "unpacked bytes of the lines turned so far; a line not yet ended, and up to "
+     "STREAM_IN_SIZE bytes of whole lines, may be held for a later call (flush() gives the "
+     "whole lines)."},
     {"flush", stream_flush, METH_NOARGS,
      "flush($self, /)\n--\n\nGives the unpacked bytes of every whole line fed so far."},
     {"finish", stream_finish, METH_NOARGS,
@@ -444,7 +445,11 @@ PyMODINIT_FUNC PyInit__packtext(void) {
   const bool added = add_object(module, "Packer", (PyObject*)&packer_type) == 0 &&
                      add_object(module, "Unpacker", (PyObject*)&unpacker_type) == 0 &&
                      add_object(module, "Counts", counts_type) == 0 && version != NULL &&
-                     add_object(module, "library_version", version) == 0;
+                     add_object(module, "library_version", version) == 0 &&
+                     PyModule_AddIntConstant(module, "STREAM_IN_SIZE",
+                                             (long)packtext_stream_in_size()) == 0 &&
+                     PyModule_AddIntConstant(module, "STREAM_OUT_SIZE",
+                                             (long)packtext_stream_out_size()) == 0;
   Py_XDECREF(version);
   if (!added) {
     Py_DECREF(module);

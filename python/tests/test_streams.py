@@ -8,8 +8,9 @@ from conftest import SAMPLE, TEXTS
 
 import packtext
 
-# Past the stream's 64 KiB buffers and the size at which the GIL is let go.
+# Past the stream's buffers and the size at which the GIL is let go.
 TEXTS = {**TEXTS, "large": SAMPLE * 40 + b"a line without an end"}
+assert len(TEXTS["large"]) > 2 * max(packtext.STREAM_IN_SIZE, packtext.STREAM_OUT_SIZE)
 
 
 def pieces(data, rng):

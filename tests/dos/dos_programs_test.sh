@@ -97,7 +97,7 @@ ctrlcend pack   C:25:4     text:sample     -          255  quiet
 ctrlbrk  pack   B:3F:3     text:edges      -          255  whole
 brkfail  pack   B:3D:1     missing         -          255  kept
 help     pack   -          missing         /?         0    usage   out Usage: pack
-version  unpack -          missing         --version  0    usage   out unpack 1.0.0
+version  unpack -          missing         --version  0    usage   out unpack 1.1.0
 argument pack   -          missing         notes.txt  1    usage   err pack: unknown argument 'notes.txt'
 option   unpack -          missing         -z         1    usage   err unpack: unknown option '-z'
 helpfull pack   S:40:1     missing         /?         1    usage   err pack: cannot write to standard output: disk full (101)
