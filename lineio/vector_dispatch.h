@@ -6,9 +6,11 @@
 #ifndef LINEIO_VECTOR_DISPATCH_H_
 #define LINEIO_VECTOR_DISPATCH_H_
 
-// x86-64 with a compiler that takes the target attribute (g++, clang, MinGW-w64 g++).
+// x86-64 with a compiler that takes the target attribute (g++, clang, MinGW-w64 g++): the
+// AVX2 code and the AVX-512 code are built.
 #if defined(__x86_64__) && defined(__SSE2__) && defined(__GNUC__)
 #define LINEIO_AVX2_DISPATCH
+#define LINEIO_AVX512_DISPATCH
 // The AVX-512 the codecs use: byte and word instructions, and compress.
 #define LINEIO_AVX512_TARGET "avx512f,avx512bw,avx512vbmi2"
 #include <immintrin.h>
@@ -28,7 +30,7 @@ inline bool has_avx2() {
 
 // The features of LINEIO_AVX512_TARGET.
 inline bool has_avx512() {
-#if defined(LINEIO_AVX2_DISPATCH)
+#if defined(LINEIO_AVX512_DISPATCH)
   return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
          __builtin_cpu_supports("avx512vbmi2") != 0;
 #else

@@ -176,7 +176,7 @@ int walk_lines(const std::uint8_t* bytes, const CodeMarks& marks,
   return static_cast<int>(lines);
 }
 
-#if defined(LINEIO_AVX2_DISPATCH)
+#if defined(LINEIO_AVX512_DISPATCH)
 // Where the processor has AVX-512's compress, a chunk goes in three loops instead, none of
 // which leaves at a branch that varies with the text: the marked bytes are listed with compress
 // a word at a time, every item's place in the room is worked out from the list 32 items at a
@@ -453,7 +453,7 @@ Walked restore_chunk(const std::uint8_t* bytes, const CodeMarks& marks, int chun
   if (room_size - counts.written >= walk_room(marks.words)) {
     LineEnds ends;
     int lines = -1;
-#if defined(LINEIO_AVX2_DISPATCH)
+#if defined(LINEIO_AVX512_DISPATCH)
     if (listed) {
       ItemList items;
       const int count = list_items_avx512(bytes, marks, items);
