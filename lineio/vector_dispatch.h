@@ -2,9 +2,13 @@
 // whether this processor runs it. Such code lives only in functions of its own, marked
 // [[gnu::target(...)]], that are called when has_avx2() or has_avx512() says so;
 // everything else stays baseline code, so the programs run on any processor of their target.
+// The codecs take the vector code they run as a Vectors, so that the tests can run each kind
+// this processor has.
 
 #ifndef LINEIO_VECTOR_DISPATCH_H_
 #define LINEIO_VECTOR_DISPATCH_H_
+
+#include <cstdint>
 
 // x86-64 with a compiler that takes the target attribute (g++, clang, MinGW-w64 g++): the
 // AVX2 code and the AVX-512 code are built.
@@ -17,6 +21,11 @@
 #endif
 
 namespace packtext::lineio {
+
+// The vector code a codec runs, each kind with the instructions of those before it: the
+// target's baseline (SSE2 on x86-64; none in the portable build), AVX2, and AVX-512 with AVX2.
+// A codec without code of its own for a kind runs that of the kind before.
+enum class Vectors : std::uint8_t { baseline, avx2, avx512 };
 
 // What the compiler's support library found at start-up, which covers the operating
 // system's saving of the AVX state as well: one load.
@@ -36,6 +45,12 @@ inline bool has_avx512() {
 #else
   return false;
 #endif
+}
+
+// The most of them that this build and processor have.
+inline Vectors best_vectors() {
+  if (!has_avx2()) return Vectors::baseline;
+  return has_avx512() ? Vectors::avx512 : Vectors::avx2;
 }
 
 }  // namespace packtext::lineio

@@ -297,7 +297,7 @@ template <int N>
 
 template <int N>
 void find_ends(const std::uint16_t* state_at, int span, PhraseChoice<N>& choice,
-               [[maybe_unused]] ChoiceVectors vectors) {
+               [[maybe_unused]] lineio::Vectors vectors) {
   const int words = (span + 63) / 64;
   choice.words = words;
   const auto clear = [words](typename PhraseChoice<N>::Set& set) {
@@ -316,7 +316,7 @@ void find_ends(const std::uint16_t* state_at, int span, PhraseChoice<N>& choice,
 #if defined(__SSE2__)
   int k = 0;
 #if defined(LINEIO_AVX2_DISPATCH)
-  if (vectors == ChoiceVectors::avx2) k = gather_pairs_of_quarters(state_at, span, choice);
+  if (vectors != lineio::Vectors::baseline) k = gather_pairs_of_quarters(state_at, span, choice);
 #endif
   // Quarters of the last word past the gathered ones keep what an earlier text left there,
   // which the mask below clears with the rest past the span.
@@ -351,15 +351,11 @@ void leave_out(int from, int to, PhraseChoice<N>& choice) {
   }
 }
 
-ChoiceVectors best_choice_vectors() {
-  return lineio::has_avx2() ? ChoiceVectors::avx2 : ChoiceVectors::baseline;
-}
-
 template <int N>
 void choose_phrases(const std::uint16_t* state_at, PhraseChoice<N>& choice,
-                    [[maybe_unused]] ChoiceVectors vectors) {
+                    [[maybe_unused]] lineio::Vectors vectors) {
 #if defined(LINEIO_AVX2_DISPATCH)
-  if (vectors == ChoiceVectors::avx2) {
+  if (vectors != lineio::Vectors::baseline) {
     choose_on_avx2(state_at, choice);
     return;
   }
@@ -367,10 +363,10 @@ void choose_phrases(const std::uint16_t* state_at, PhraseChoice<N>& choice,
   choose_on_baseline(state_at, choice);
 }
 
-template void find_ends(const std::uint16_t*, int, ChunkChoice&, ChoiceVectors);
-template void find_ends(const std::uint16_t*, int, LineChoice&, ChoiceVectors);
+template void find_ends(const std::uint16_t*, int, ChunkChoice&, lineio::Vectors);
+template void find_ends(const std::uint16_t*, int, LineChoice&, lineio::Vectors);
 template void leave_out(int, int, ChunkChoice&);
-template void choose_phrases(const std::uint16_t*, ChunkChoice&, ChoiceVectors);
-template void choose_phrases(const std::uint16_t*, LineChoice&, ChoiceVectors);
+template void choose_phrases(const std::uint16_t*, ChunkChoice&, lineio::Vectors);
+template void choose_phrases(const std::uint16_t*, LineChoice&, lineio::Vectors);
 
 }  // namespace packtext::pack

@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "dictionary/phrase_dictionary.h"
+#include "lineio/vector_dispatch.h"
 #include "pack/line_chunk.h"
 
 namespace packtext::pack {
@@ -44,17 +45,15 @@ struct PhraseChoice {
   int words;                                      // the words that hold the text
 };
 
-// The vector instructions the choice runs on: the target's own (SSE2 on x86-64), or on x86-64
-// AVX2, which takes twice the positions at a time, where the processor has it.
-enum class ChoiceVectors : std::uint8_t { baseline, avx2 };
-// The best of them that this processor has.
-ChoiceVectors best_choice_vectors();
+// The choice runs on the vectors given, which the processor must have: on x86-64 the target's
+// own (SSE2), or AVX2, which takes twice the positions at a time; it has no AVX-512 code of its
+// own.
 
 // Sets the ends of every table's phrases in the first span bytes of a text from the states
 // its scan noted there (readable 16 positions past the span), and clears the chosen ones.
 template <int N>
 void find_ends(const std::uint16_t* state_at, int span, PhraseChoice<N>& choice,
-               ChoiceVectors vectors = best_choice_vectors());
+               lineio::Vectors vectors = lineio::best_vectors());
 
 // Leaves positions [from, to) out of the choice: for a line that is packed on its own.
 template <int N>
@@ -63,16 +62,16 @@ void leave_out(int from, int to, PhraseChoice<N>& choice);
 // Chooses the phrases, in starts and lasts, from the ends found.
 template <int N>
 void choose_phrases(const std::uint16_t* state_at, PhraseChoice<N>& choice,
-                    ChoiceVectors vectors = best_choice_vectors());
+                    lineio::Vectors vectors = lineio::best_vectors());
 
 // Built in phrase_choice.cpp for these sizes only.
 using ChunkChoice = PhraseChoice<kChunkSpan>;
 using LineChoice = PhraseChoice<kLineCapacity>;
-extern template void find_ends(const std::uint16_t*, int, ChunkChoice&, ChoiceVectors);
-extern template void find_ends(const std::uint16_t*, int, LineChoice&, ChoiceVectors);
+extern template void find_ends(const std::uint16_t*, int, ChunkChoice&, lineio::Vectors);
+extern template void find_ends(const std::uint16_t*, int, LineChoice&, lineio::Vectors);
 extern template void leave_out(int, int, ChunkChoice&);
-extern template void choose_phrases(const std::uint16_t*, ChunkChoice&, ChoiceVectors);
-extern template void choose_phrases(const std::uint16_t*, LineChoice&, ChoiceVectors);
+extern template void choose_phrases(const std::uint16_t*, ChunkChoice&, lineio::Vectors);
+extern template void choose_phrases(const std::uint16_t*, LineChoice&, lineio::Vectors);
 
 }  // namespace packtext::pack
 

@@ -42,7 +42,7 @@ std::string random_text(std::mt19937& rng, int i) {
 }
 
 template <int N>
-void expect_same_as_baseline(ChoiceVectors best, std::uint32_t seed) {
+void expect_same_as_baseline(lineio::Vectors best, std::uint32_t seed) {
   std::mt19937 rng(seed);
   const auto baseline = std::make_unique<PhraseChoice<N>>();
   const auto other = std::make_unique<PhraseChoice<N>>();
@@ -50,7 +50,7 @@ void expect_same_as_baseline(ChoiceVectors best, std::uint32_t seed) {
     const std::string text = random_text<N>(rng, i);
     const Notes<N> notes = scan<N>(text);
     const int span = static_cast<int>(text.size());
-    find_ends(notes.state_at.data(), span, *baseline, ChoiceVectors::baseline);
+    find_ends(notes.state_at.data(), span, *baseline, lineio::Vectors::baseline);
     find_ends(notes.state_at.data(), span, *other, best);
     const auto words = static_cast<std::size_t>(baseline->words) + 2;
     for (std::size_t t = 0; t < baseline->ends.size(); ++t) {
@@ -58,7 +58,7 @@ void expect_same_as_baseline(ChoiceVectors best, std::uint32_t seed) {
                              other->ends[t].begin()))
           << N << "-byte text " << i << ", table " << t;
     }
-    choose_phrases(notes.state_at.data(), *baseline, ChoiceVectors::baseline);
+    choose_phrases(notes.state_at.data(), *baseline, lineio::Vectors::baseline);
     choose_phrases(notes.state_at.data(), *other, best);
     EXPECT_TRUE(std::equal(baseline->starts.begin(), baseline->starts.begin() + words,
                            other->starts.begin()))
@@ -72,8 +72,8 @@ void expect_same_as_baseline(ChoiceVectors best, std::uint32_t seed) {
 // The best vector instructions the processor has find the same ends and choose the same phrases
 // as the baseline, for a chunk and for a line.
 TEST(PhraseChoice, SameOnEveryVectorSet) {
-  const ChoiceVectors best = best_choice_vectors();
-  if (best == ChoiceVectors::baseline) GTEST_SKIP() << "only the baseline here";
+  const lineio::Vectors best = lineio::best_vectors();
+  if (best == lineio::Vectors::baseline) GTEST_SKIP() << "only the baseline here";
   expect_same_as_baseline<kChunkSpan>(best, 20261222);
   expect_same_as_baseline<kLineCapacity>(best, 20261223);
 }
