@@ -27,7 +27,7 @@ void expect_walk_as_split(const std::string& text, int capacity, int marked) {
   std::copy(text.begin(), text.end(), bytes.begin());
   const int size = static_cast<int>(text.size());
   TextMarks<kMarkedBytes> marks;
-  mark_text(bytes.data(), std::min(size, marked), marks);
+  mark_text(bytes.data(), std::min(size, marked), marks, best_vectors());
   LineWalk walk;
   start_walk(marks, walk);
   int at = 0;

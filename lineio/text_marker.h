@@ -1,7 +1,7 @@
 // The text marker: marks the CRs of a text and its bytes of one class as sets of positions,
 // 64 to a word (position p as bit p % 64 of word p / 64), 32 bytes at a time with AVX2 where
-// the processor has it, 16 with SSE2, one by one otherwise. The packer marks the bytes above
-// 127, the unpacker the code bytes. A class is a type with
+// the caller's Vectors have it, 16 with SSE2, one by one otherwise. The packer marks the bytes
+// above 127, the unpacker the code bytes. A class is a type with
 //
 //   static bool of(std::uint8_t b);                            whether b is of the class
 //   static __m128i in(__m128i bytes);                          SSE2: the top bit of each byte
@@ -73,16 +73,17 @@ inline constexpr int kMarkReach = 63;
 static_assert(kMarkReach <= kSpareBytes);
 
 // Marks the first n bytes of a text (at most what the marks hold, readable kMarkReach bytes
-// past n): the CRs in marks.cr and the bytes of the class in of_class; returns the bits of the
-// class or-ed together, which are 0 when the text has none.
+// past n) on the vectors, which the processor must have: the CRs in marks.cr and the bytes of
+// the class in of_class; returns the bits of the class or-ed together, which are 0 when the
+// text has none.
 template <typename Class, typename Marks>
-std::uint64_t mark_text_of(const std::uint8_t* bytes, int n, Marks& marks,
-                           std::uint64_t* of_class) {
+std::uint64_t mark_text_of(const std::uint8_t* bytes, int n, Marks& marks, std::uint64_t* of_class,
+                           [[maybe_unused]] Vectors vectors) {
   marks.words = (n + 63) / 64;
   std::uint64_t any = 0;
   int w = 0;
 #if defined(LINEIO_AVX2_DISPATCH)
-  if (has_avx2()) w = mark_words_avx2<Class>(bytes, n, marks, of_class, any);
+  if (vectors != Vectors::baseline) w = mark_words_avx2<Class>(bytes, n, marks, of_class, any);
 #endif
   for (; w < marks.words; ++w) {
     std::uint64_t cr = 0;
@@ -128,8 +129,8 @@ struct TextMarks {
 };
 
 template <int kBytes>
-void mark_text(const std::uint8_t* bytes, int n, TextMarks<kBytes>& marks) {
-  marks.any_high = mark_text_of<HighBytes>(bytes, n, marks, marks.high.data()) != 0;
+void mark_text(const std::uint8_t* bytes, int n, TextMarks<kBytes>& marks, Vectors vectors) {
+  marks.any_high = mark_text_of<HighBytes>(bytes, n, marks, marks.high.data(), vectors) != 0;
 }
 
 // Whether positions [from, to) of the marked bytes hold a byte above 127 at a position p for

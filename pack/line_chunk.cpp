@@ -62,11 +62,12 @@ int find_plain_lines(const std::uint8_t* bytes, int rest, int room_size, const C
 
 }  // namespace
 
-int find_lines(const std::uint8_t* bytes, int rest, int room_size, Chunk& chunk) {
+int find_lines(const std::uint8_t* bytes, int rest, int room_size, Chunk& chunk,
+               lineio::Vectors vectors) {
   chunk.told = {};
   // A line that starts in the first kChunkBytes ends within the capacity, or is not taken.
   ChunkMarks marks;
-  lineio::mark_text(bytes, std::min(rest, kChunkBytes + kLineCapacity + 1), marks);
+  lineio::mark_text(bytes, std::min(rest, kChunkBytes + kLineCapacity + 1), marks, vectors);
   if (const int span = find_plain_lines(bytes, rest, room_size, marks, chunk); span != 0) {
     return span;
   }

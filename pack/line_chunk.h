@@ -49,8 +49,10 @@ struct Chunk {
 // Puts into the chunk the lines at the start of the rest bytes of text, as lineio::split_line
 // finds them one after another, for as long as the room keeps space for the longest that each
 // can give (its own length, or the capacity where code bytes may lengthen it, and a CR LF);
-// returns the bytes they take. A chunk taken as it is gets its count alone.
-int find_lines(const std::uint8_t* bytes, int rest, int room_size, Chunk& chunk);
+// returns the bytes they take. A chunk taken as it is gets its count alone. The text is marked
+// on the vectors, which the processor must have.
+int find_lines(const std::uint8_t* bytes, int rest, int room_size, Chunk& chunk,
+               lineio::Vectors vectors);
 
 }  // namespace packtext::pack
 

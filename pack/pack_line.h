@@ -16,6 +16,7 @@
 
 #include "lineio/bounded_line.h"
 #include "lineio/line_text.h"
+#include "lineio/vector_dispatch.h"
 
 namespace packtext::pack {
 
@@ -36,6 +37,11 @@ inline constexpr int kPackedRoom = kLineCapacity + lineio::kOverReadMargin;
 struct PackWork;
 lineio::TextCounts pack_text(const std::uint8_t* text, int size, std::uint8_t* room, int room_size,
                              PackWork& work);
+
+// pack_text on the given vector code, which the processor must have, where pack_text runs the
+// best it has: for the tests, which run each.
+lineio::TextCounts pack_text_with(const std::uint8_t* text, int size, std::uint8_t* room,
+                                  int room_size, PackWork& work, lineio::Vectors vectors);
 
 bool pack_line_literal(lineio::BoundedLine& line);
 

@@ -287,12 +287,13 @@ void scan_from(const std::uint8_t* bytes, int from, int length, std::size_t stat
 }
 
 // Scans the bytes of a text; a whole chunk's first kChunkBytes in eight pieces of fixed
-// length. The gathering of the ends reads the notes a vector past the text: what it reads
-// there is cleared rather than left as it was. Always inlined: as a call of its own it cost
-// pack 0.8% more instructions on prose.
+// length, whose byte classes are looked up with AVX2 where the vectors have it. The gathering
+// of the ends reads the notes a vector past the text: what it reads there is cleared rather
+// than left as it was. Always inlined: as a call of its own it cost pack 0.8% more
+// instructions on prose.
 template <int N>
-[[gnu::always_inline]] inline void scan_text(const std::uint8_t* bytes, int length,
-                                             Notes<N>& notes) {
+[[gnu::always_inline]] inline void scan_text(const std::uint8_t* bytes, int length, Notes<N>& notes,
+                                             [[maybe_unused]] lineio::Vectors vectors) {
   std::memset(&notes.state_at[static_cast<std::size_t>(length)], 0,
               sizeof(std::uint16_t) * lineio::kOverReadMargin);
   constexpr int kPieces = 8;
@@ -301,7 +302,7 @@ template <int N>
       constexpr int kPiece = kChunkBytes / kPieces;
       std::size_t state = 0;
 #if defined(LINEIO_AVX2_DISPATCH)
-      if (lineio::has_avx2()) {
+      if (vectors != lineio::Vectors::baseline) {
         std::array<std::uint8_t, kChunkBytes> classes;
         classify_avx2(bytes, kChunkBytes, classes.data());
         state = scan_fixed<kPieces, kPiece>(
@@ -321,11 +322,12 @@ template <int N>
 
 // Packs a line whose code bytes are doubled already, if it has any.
 int pack_doubled(const std::uint8_t* bytes, int length, std::uint8_t* out) {
+  const lineio::Vectors vectors = lineio::best_vectors();
   Notes<kLineCapacity> notes;  // NOLINT(cppcoreguidelines-pro-type-member-init): the scan sets it
-  scan_text(bytes, length, notes);
+  scan_text(bytes, length, notes, vectors);
   LineChoice choice;  // NOLINT(cppcoreguidelines-pro-type-member-init): find_ends sets it
-  find_ends(notes.state_at.data(), length, choice);
-  choose_phrases(notes.state_at.data(), choice);
+  find_ends(notes.state_at.data(), length, choice, vectors);
+  choose_phrases(notes.state_at.data(), choice, vectors);
   PhraseWalk walk = start_walk(choice);
   return write_packed(bytes, 0, length, notes.state_at.data(), choice, walk, out);
 }
@@ -349,22 +351,28 @@ bool pack_line(lineio::BoundedLine& line) {
 
 lineio::TextCounts pack_text(const std::uint8_t* text, int size, std::uint8_t* room, int room_size,
                              PackWork& work) {
+  return pack_text_with(text, size, room, room_size, work, lineio::best_vectors());
+}
+
+lineio::TextCounts pack_text_with(const std::uint8_t* text, int size, std::uint8_t* room,
+                                  int room_size, PackWork& work, lineio::Vectors vectors) {
   lineio::TextCounts counts;
   Chunk& chunk = work.chunk;
   ChunkChoice& choice = work.choice;
   for (;;) {
     const std::uint8_t* bytes = text + counts.taken;
-    const int span = find_lines(bytes, size - counts.taken, room_size - counts.written, chunk);
+    const int span =
+        find_lines(bytes, size - counts.taken, room_size - counts.written, chunk, vectors);
     if (chunk.count == 0) return counts;
 
     const std::uint16_t* state_at = chunk.notes.state_at.data();
-    scan_text(bytes, span, chunk.notes);
-    find_ends(state_at, span, choice);
+    scan_text(bytes, span, chunk.notes, vectors);
+    find_ends(state_at, span, choice, vectors);
     for (int k = 0; !chunk.as_is && k < chunk.count; ++k) {
       const ChunkLine& line = chunk.lines[static_cast<std::size_t>(k)];
       if (line.code_bytes) leave_out(line.start, line.start + line.length, choice);
     }
-    choose_phrases(state_at, choice);
+    choose_phrases(state_at, choice, vectors);
 
     chunk.told.lines = chunk.count;
     if (chunk.as_is) {

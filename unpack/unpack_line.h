@@ -17,6 +17,7 @@
 
 #include "lineio/bounded_line.h"
 #include "lineio/line_text.h"
+#include "lineio/vector_dispatch.h"
 
 namespace packtext::unpack {
 
@@ -41,6 +42,11 @@ int unpack_bytes(const std::uint8_t* bytes, int length, std::uint8_t* out, bool&
 // sizes.
 lineio::TextCounts unpack_text(const std::uint8_t* text, int size, std::uint8_t* room,
                                int room_size);
+
+// unpack_text on the given vector code, which the processor must have, where unpack_text runs
+// the best it has: for the tests, which run each.
+lineio::TextCounts unpack_text_with(const std::uint8_t* text, int size, std::uint8_t* room,
+                                    int room_size, lineio::Vectors vectors);
 
 bool unpack_line_literal(lineio::BoundedLine& line);
 

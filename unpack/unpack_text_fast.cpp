@@ -51,8 +51,8 @@ struct CodeBytes {
 };
 
 // Marks the first n bytes (at most the marks' bytes, readable lineio::kMarkReach bytes past n).
-void mark_codes(const std::uint8_t* bytes, int n, CodeMarks& marks) {
-  lineio::mark_text_of<CodeBytes>(bytes, n, marks, marks.code.data());
+void mark_codes(const std::uint8_t* bytes, int n, CodeMarks& marks, lineio::Vectors vectors) {
+  lineio::mark_text_of<CodeBytes>(bytes, n, marks, marks.code.data(), vectors);
 }
 
 // Ends the marks at the CR that ends the last line starting in the chunk, and gives its
@@ -313,9 +313,14 @@ void restore_to_room_end(const std::uint8_t* text, int size, std::uint8_t* room,
 
 lineio::TextCounts unpack_text(const std::uint8_t* text, int size, std::uint8_t* room,
                                int room_size) {
+  return unpack_text_with(text, size, room, room_size, lineio::best_vectors());
+}
+
+lineio::TextCounts unpack_text_with(const std::uint8_t* text, int size, std::uint8_t* room,
+                                    int room_size, lineio::Vectors vectors) {
   lineio::TextCounts counts;
   CodeMarks marks;
-  const bool listed = lineio::has_avx512();
+  const bool listed = vectors == lineio::Vectors::avx512;
   for (;;) {
     // A line that starts in a chunk ends within the capacity, or is not taken.
     const int rest = size - counts.taken;
@@ -324,7 +329,7 @@ lineio::TextCounts unpack_text(const std::uint8_t* text, int size, std::uint8_t*
     const int chunk = std::clamp(
         (room_size - counts.written - lineio::kWideCopy) / kGrowth - (kLineCapacity + 1) - 64,
         kLeastChunk, kChunkBytes);
-    mark_codes(bytes, std::min(rest - 1, chunk + kLineCapacity + 1), marks);
+    mark_codes(bytes, std::min(rest - 1, chunk + kLineCapacity + 1), marks, vectors);
     const int chunk_cr = cut_after_chunk(marks, bytes, chunk);
     const Walked walked = restore_chunk(bytes, marks, chunk_cr, room, room_size, counts, listed);
     if (walked == Walked::chunk) continue;
