@@ -55,10 +55,19 @@ bool restored_whole(std::string_view packed, std::string_view source) {
 
 // pack_text in storage of this process's own: the tests, the fuzz targets and the benchmark
 // run one codec at a time.
+pack::PackWork& work_here() {
+  static pack::PackWork work;
+  return work;
+}
+
 lineio::TextCounts pack_text_here(const std::uint8_t* text, int size, std::uint8_t* room,
                                   int room_size) {
-  static pack::PackWork work;
-  return pack::pack_text(text, size, room, room_size, work);
+  return pack::pack_text(text, size, room, room_size, work_here());
+}
+
+lineio::TextCounts pack_text_here_on(const std::uint8_t* text, int size, std::uint8_t* room,
+                                     int room_size, lineio::Vectors vectors) {
+  return pack::pack_text_with(text, size, room, room_size, work_here(), vectors);
 }
 
 bool pack_through_text(lineio::BoundedLine& line) {
@@ -76,6 +85,8 @@ const Codec kPackCodec{"pack",
                        pack::pack_line,
                        pack::pack_line_literal,
                        pack_text_here,
+                       pack_text_here_on,
+                       lineio::Vectors::avx2,
                        pack_through_text,
                        true};
 const Codec kUnpackCodec{"unpack",
@@ -83,11 +94,13 @@ const Codec kUnpackCodec{"unpack",
                          unpack::unpack_line,
                          unpack::unpack_line_literal,
                          unpack::unpack_text,
+                         unpack::unpack_text_with,
+                         lineio::Vectors::avx512,
                          unpack_through_text,
                          false};
 
 std::string check_text(const Codec& codec, std::string_view text, int room_size,
-                       LineMethod reference) {
+                       LineMethod reference, lineio::Vectors vectors) {
   if (reference == nullptr) reference = codec.literal;
   const int size = static_cast<int>(text.size());
   std::vector<std::uint8_t> in(text.size() + lineio::kSpareBytes, 0xFF);
@@ -97,7 +110,7 @@ std::string check_text(const Codec& codec, std::string_view text, int room_size,
   std::vector<std::uint8_t> buffer(
       kGuard + static_cast<std::size_t>(room_size) + lineio::kSpareBytes + kGuard, 0xFE);
   std::uint8_t* const room = buffer.data() + kGuard;
-  const lineio::TextCounts counts = codec.text(in.data(), size, room, room_size);
+  const lineio::TextCounts counts = codec.text_on(in.data(), size, room, room_size, vectors);
   const auto guard_intact = [](const std::uint8_t* from, const std::uint8_t* to) {
     return std::all_of(from, to, [](std::uint8_t b) { return b == 0xFE; });
   };

@@ -12,6 +12,7 @@
 
 #include "lineio/bounded_line.h"
 #include "lineio/line_text.h"
+#include "lineio/vector_dispatch.h"
 
 namespace packtext::codec_contract {
 
@@ -20,13 +21,19 @@ using LineMethod = bool (*)(lineio::BoundedLine& line);
 // Turns whole lines at the start of a text into a room, as the programs run it.
 using TextMethod = lineio::TextCounts (*)(const std::uint8_t* text, int size, std::uint8_t* room,
                                           int room_size);
+// The same on the given vector code, which the processor must have.
+using TextMethodOn = lineio::TextCounts (*)(const std::uint8_t* text, int size, std::uint8_t* room,
+                                            int room_size, lineio::Vectors vectors);
 
 struct Codec {
   const char* name;
   int capacity;        // of the lines it reads and writes
   LineMethod line;     // the fast method
   LineMethod literal;  // the step-by-step reference
-  TextMethod text;
+  TextMethod text;     // on the best vector code the processor has
+  TextMethodOn text_on;
+  // The most vector code it has of its own: on more, its text method runs the same code.
+  lineio::Vectors vectors;
   // Through text, as a program runs one line: the text method when it takes the line,
   // the line method otherwise.
   LineMethod through_text;
@@ -47,9 +54,11 @@ inline const Codec* const kCodecs[] = {&kPackCodec, &kUnpackCodec};
 // does not give back whole and those ended by a CR alone; and stopped before a line only for the
 // end of the text or for a room shorter than a longest line and its line end. Returns what went
 // wrong first, or an empty string.
-// The reference is the literal method unless given.
+// The reference is the literal method unless given; the text method runs on the vector code
+// given, by default the best the processor has.
 std::string check_text(const Codec& codec, std::string_view text, int room_size,
-                       LineMethod reference = nullptr);
+                       LineMethod reference = nullptr,
+                       lineio::Vectors vectors = lineio::best_vectors());
 
 }  // namespace packtext::codec_contract
 

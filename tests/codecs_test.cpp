@@ -1,20 +1,37 @@
 // What both line codecs must do, run over both: the examples of the packed format and the cuts they
-// tell, by every method; their text methods go by lines as their line methods do; and a line
-// whose round trip told no cut comes back byte for byte.
+// tell, by every method; their text methods go by lines as their line methods do, on each
+// vector code the processor has; and a line whose round trip told no cut comes back byte for
+// byte.
 
+#include <cstddef>
+#include <ostream>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "dictionary/phrase_dictionary.h"
+#include "lineio/vector_dispatch.h"
 #include "pack/line_chunk.h"
 #include "pack/pack_line.h"
 #include "tests/codec_contract.h"
 #include "tests/line_examples.h"
 #include "tests/test_support.h"
 #include "unpack/unpack_line.h"
+
+namespace packtext::lineio {
+
+// As the tests name and print them.
+const char* const kVectorsNames[] = {"baseline", "avx2", "avx512"};
+
+// NOLINTNEXTLINE(readability-identifier-naming): the name GoogleTest looks for
+void PrintTo(Vectors vectors, std::ostream* out) {
+  *out << kVectorsNames[static_cast<std::size_t>(vectors)];
+}
+
+}  // namespace packtext::lineio
 
 namespace packtext::codec_contract {
 namespace {
@@ -113,9 +130,31 @@ TEST(Codecs, TellWhetherTheyCutTheLine) {
   }
 }
 
+// The tests of the text methods run once on each vector code (lineio::Vectors): on one this
+// processor lacks they are skipped, and a codec is left out on more than the most it has of
+// its own, where it runs the code of that one.
+class TextMethods : public testing::TestWithParam<lineio::Vectors> {
+ protected:
+  void SetUp() override {
+    if (GetParam() > lineio::best_vectors()) GTEST_SKIP() << "not on this processor";
+  }
+  bool runs(const Codec& codec) const { return GetParam() <= codec.vectors; }
+  std::string check(const Codec& codec, std::string_view text, int room,
+                    LineMethod reference = nullptr) const {
+    return check_text(codec, text, room, reference, GetParam());
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Vectors, TextMethods,
+                         testing::Values(lineio::Vectors::baseline, lineio::Vectors::avx2,
+                                         lineio::Vectors::avx512),
+                         [](const testing::TestParamInfo<lineio::Vectors>& info) {
+                           return lineio::kVectorsNames[static_cast<std::size_t>(info.param)];
+                         });
+
 // A line far past the capacity, with code bytes that are neither pairs nor at its end, must
 // stop a text method before it, and nothing may be written past the least room meanwhile.
-TEST(Codecs, TextMethodStopsBeforeALineTooLong) {
+TEST_P(TextMethods, TextMethodStopsBeforeALineTooLong) {
   std::string long_line;
   while (long_line.size() < 2100) {
     long_line += repeat('a', 47);
@@ -123,8 +162,9 @@ TEST(Codecs, TextMethodStopsBeforeALineTooLong) {
   }
   const std::string text = "short\r\n" + long_line + "\r\nafter\r\n";
   for (const Codec* codec : kCodecs) {
+    if (!runs(*codec)) continue;
     for (const int room : {codec->capacity + 2, 1000, 20000}) {
-      EXPECT_EQ(check_text(*codec, text, room), "") << codec->name << ", room " << room;
+      EXPECT_EQ(check(*codec, text, room), "") << codec->name << ", room " << room;
     }
   }
 }
@@ -145,13 +185,14 @@ const RandomTexts kRandomTexts[] = {
 // Against the fast line method, which the line tests hold to the literal one: lines, line
 // ends across the stretches a text method takes at a time, lines that stop it, and rooms from
 // the least that takes a line up; for the unpacker, packed prose too.
-TEST(Codecs, TextMethodGoesByLinesOnRandomTexts) {
+TEST_P(TextMethods, TextMethodGoesByLinesOnRandomTexts) {
   for (const RandomTexts& c : kRandomTexts) {
+    if (!runs(*c.codec)) continue;
     std::mt19937 rng(c.seed);
     for (int i = 0; i < 400; ++i) {
       const std::string text = testing_support::random_text(rng, 1 + i % 120, c.random_line);
       const int room = std::uniform_int_distribution<int>(c.least_room, 20000)(rng);
-      ASSERT_EQ(check_text(*c.codec, text, room, c.codec->line), "")
+      ASSERT_EQ(check(*c.codec, text, room, c.codec->line), "")
           << c.codec->name << ", text " << i << ", room " << room;
     }
   }
@@ -163,7 +204,7 @@ TEST(Codecs, TextMethodGoesByLinesOnRandomTexts) {
 // the ends of chunks by a first line of each length from 0 to 129, with both line ends, in
 // rooms from the least that takes a line up, against the literal method; a packed line of
 // 160 bytes at the end stops it.
-TEST(Codecs, UnpackTextAgreesAtTheEdgesOfItsChecks) {
+TEST_P(TextMethods, UnpackTextAgreesAtTheEdgesOfItsChecks) {
   const std::string lines[] = {
       "\xFC\xA6"
       "at "
@@ -189,7 +230,7 @@ TEST(Codecs, UnpackTextAgreesAtTheEdgesOfItsChecks) {
           text += (doubled && i == 15 ? std::string("a \xFB\xFB b") : repeat('w', 40)) + line_end;
         text += repeat('y', 160) + line_end;
         for (const int room : {kUnpackCodec.capacity + 2, 700, 5000, 20000}) {
-          ASSERT_EQ(check_text(kUnpackCodec, text, room), "")
+          ASSERT_EQ(check(kUnpackCodec, text, room), "")
               << "first line of " << shift << (doubled ? ", a doubled code byte, " : ", ")
               << (line_end[1] == 0 ? "CR" : "CR LF") << ", room " << room;
         }
@@ -201,18 +242,19 @@ TEST(Codecs, UnpackTextAgreesAtTheEdgesOfItsChecks) {
 // Rooms of every size from the least that takes a line, on lines that restore to 152 and 160
 // bytes after an empty one: the room then runs short after the lines of one walk and before
 // those of the next, and each line must be taken once.
-TEST(Codecs, UnpackTextTakesEachLineOnceInEveryRoom) {
+TEST_P(TextMethods, UnpackTextTakesEachLineOnceInEveryRoom) {
   std::string text = "\r\n";
   for (int i = 0; i < 10; ++i)
     text += repeat("\xF9\x92", 19) + "\r\n" + repeat("\xF9\x92", 20) + "\r\n";
   for (int room = kUnpackCodec.capacity + 2; room <= 1400; ++room)
-    ASSERT_EQ(check_text(kUnpackCodec, text, room), "") << "room " << room;
+    ASSERT_EQ(check(kUnpackCodec, text, room), "") << "room " << room;
 }
 
 // The packer chooses phrases for many lines at once, 64 positions to a word: phrases, their
 // overlaps and long runs of rivals are put across every word edge, by a first line of each
 // length from 0 to 63, with both line ends, against the literal method.
-TEST(Codecs, PackTextAgreesAcrossWordEdges) {
+TEST_P(TextMethods, PackTextAgreesAcrossWordEdges) {
+  if (!runs(kPackCodec)) GTEST_SKIP() << "the packer has no vector code of its own past AVX2";
   const std::string lines[] = {
       "the international information of the representation and the configuration",
       "================================================================",
@@ -227,7 +269,7 @@ TEST(Codecs, PackTextAgreesAcrossWordEdges) {
       while (text.size() < pack::kChunkBytes * 3 / 2) {
         for (const std::string& line : lines) text += line + line_end;
       }
-      EXPECT_EQ(check_text(kPackCodec, text, 20000), "")
+      EXPECT_EQ(check(kPackCodec, text, 20000), "")
           << "first line of " << shift << ", " << (line_end[1] == 0 ? "CR" : "CR LF");
     }
   }
@@ -238,16 +280,18 @@ TEST(Codecs, PackTextAgreesAcrossWordEdges) {
 // code byte one byte past the capacity: with its last byte doubled, only the second byte of
 // the pair is lost, and the first stays alone, as the pair was to become; with one more
 // phrase, the line itself is past the capacity.
-TEST(Codecs, PackTextTellsTheLinesThatComeBackCut) {
+TEST_P(TextMethods, PackTextTellsTheLinesThatComeBackCut) {
+  if (!runs(kPackCodec)) GTEST_SKIP() << "the packer has no vector code of its own past AVX2";
   for (const int filler : {135, 136}) {
     const std::string line = repeat('q', filler) + repeat(" subprog", 3) + "\xF9";
     const std::string text = "first\r\n" + line + "\r\n" + line.substr(1) + "\r\nlast\r\n";
-    EXPECT_EQ(check_text(kPackCodec, text, 20000), "") << "a line of " << line.size() << " bytes";
+    EXPECT_EQ(check(kPackCodec, text, 20000), "") << "a line of " << line.size() << " bytes";
   }
 }
 
 // Texts of many short lines, and of long lines at the capacity, with both line ends.
-TEST(Codecs, PackTextTakesShortAndLongLines) {
+TEST_P(TextMethods, PackTextTakesShortAndLongLines) {
+  if (!runs(kPackCodec)) GTEST_SKIP() << "the packer has no vector code of its own past AVX2";
   const struct {
     const char* name;
     std::string line;
@@ -260,7 +304,7 @@ TEST(Codecs, PackTextTakesShortAndLongLines) {
       // A few chunks at least.
       std::string text;
       while (text.size() < pack::kChunkBytes * 3) text += c.line + line_end;
-      EXPECT_EQ(check_text(kPackCodec, text, 400000), "")
+      EXPECT_EQ(check(kPackCodec, text, 400000), "")
           << c.name << ", " << (line_end[1] == 0 ? "CR" : "CR LF");
     }
   }
@@ -270,7 +314,8 @@ TEST(Codecs, PackTextTakesShortAndLongLines) {
 // has them, as the line method does: with a code byte at either end of the chunk's first
 // line, of the lines about its end, or with none. The lines give a chunk whose last word is
 // partly the next chunk's, and one that ends at the end of a word.
-TEST(Codecs, PackTextTakesChunksWithBytesAbove127) {
+TEST_P(TextMethods, PackTextTakesChunksWithBytesAbove127) {
+  if (!runs(kPackCodec)) GTEST_SKIP() << "the packer has no vector code of its own past AVX2";
   for (const std::string line : {"the caf\xC3\xA9 of the na\xC3\xAFve information",
                                  "the caf\xC3\xA9 of the na\xC3\xAFve inform"}) {
     const int with_end = static_cast<int>(line.size()) + 2;
@@ -283,7 +328,7 @@ TEST(Codecs, PackTextTakesChunksWithBytesAbove127) {
           coded[place] = code;
           std::string text;
           for (int i = 0; i < 2 * chunk_end; ++i) text += (i == at ? coded : line) + "\r\n";
-          EXPECT_EQ(check_text(kPackCodec, text, 400000), "")
+          EXPECT_EQ(check(kPackCodec, text, 400000), "")
               << line.size() << "-byte lines, code byte " << hex(std::string(1, code))
               << " in line " << at << " at " << place;
         }
