@@ -1,4 +1,4 @@
-// pack_line and unpack_line, fast and literal side by side, on the lines of a text;
+// pack_line and unpack_line, fast and reference side by side, on the lines of a text;
 // pack_text and unpack_text on the whole text, programs::kBulkBytes at a time as the programs
 // take it; and the library's whole-text form and streams on the same text.
 //
@@ -78,14 +78,14 @@ void run_text(benchmark::State& state, const std::string& file, codec_contract::
   constexpr int kBuffer = programs::kBulkBytes;
   std::vector<std::uint8_t> text(file.size() + lineio::kSpareBytes);
   std::copy(file.begin(), file.end(), text.begin());
-  std::vector<std::uint8_t> room(kBuffer + lineio::kSpareBytes);
+  std::vector<std::uint8_t> dst(kBuffer + lineio::kSpareBytes);
   const int size = static_cast<int>(file.size());
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     for (int at = 0; at < size;) {
       const lineio::TextCounts counts =
-          method(&text[static_cast<std::size_t>(at)], std::min(size - at, kBuffer), room.data(),
+          method(&text[static_cast<std::size_t>(at)], std::min(size - at, kBuffer), dst.data(),
                  kBuffer - 1);
-      benchmark::DoNotOptimize(room.data());
+      benchmark::DoNotOptimize(dst.data());
       // A line the method leaves is the programs' to read the usual way; here it is skipped.
       const std::size_t end = file.find('\r', static_cast<std::size_t>(at));
       at = counts.taken > 0           ? at + counts.taken
@@ -109,15 +109,15 @@ void line_fast(benchmark::State& state, const codec_contract::Codec* codec) {
   run_lines(state, lines_of(*codec), codec->line);
 }
 
-void line_literal(benchmark::State& state, const codec_contract::Codec* codec) {
-  run_lines(state, lines_of(*codec), codec->literal);
+void line_reference(benchmark::State& state, const codec_contract::Codec* codec) {
+  run_lines(state, lines_of(*codec), codec->reference);
 }
 
 void text(benchmark::State& state, const codec_contract::Codec* codec) {
   run_text(state, file_of(*codec), codec->text);
 }
 
-// The library's whole-text form, and a stream fed pieces of the given size with a room as
+// The library's whole-text form, and a stream fed pieces of the given size with a dst as
 // large, on the same text.
 void library_whole(benchmark::State& state, packtext_direction direction) {
   const std::string& file = direction == PACKTEXT_PACK ? corpus().text_file : corpus().packed_file;
@@ -135,7 +135,7 @@ void library_whole(benchmark::State& state, packtext_direction direction) {
 void library_stream(benchmark::State& state, packtext_direction direction) {
   const std::string& file = direction == PACKTEXT_PACK ? corpus().text_file : corpus().packed_file;
   const auto piece = static_cast<std::size_t>(state.range(0));
-  std::vector<char> room(piece);
+  std::vector<char> dst(piece);
   packtext_stream* stream = packtext_stream_create(direction);
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     packtext_stream_reset(stream);
@@ -145,9 +145,9 @@ void library_stream(benchmark::State& state, packtext_direction direction) {
       const bool last = at + n == file.size();
       int status = PACKTEXT_MORE_OUTPUT;
       while (status == PACKTEXT_MORE_OUTPUT || in.pos < in.size) {
-        packtext_out out{room.data(), room.size(), 0};
+        packtext_out out{dst.data(), dst.size(), 0};
         status = packtext_stream_run(stream, &out, &in, last ? PACKTEXT_END : PACKTEXT_CONTINUE);
-        benchmark::DoNotOptimize(room.data());
+        benchmark::DoNotOptimize(dst.data());
       }
       at += n;
       if (last) break;
@@ -163,9 +163,9 @@ BENCHMARK_CAPTURE(library_stream, pack, PACKTEXT_PACK)->Arg(64 * 1024)->Arg(4 * 
 BENCHMARK_CAPTURE(library_stream, unpack, PACKTEXT_UNPACK)->Arg(64 * 1024)->Arg(4 * 1024);
 
 BENCHMARK_CAPTURE(line_fast, pack, &codec_contract::kPackCodec);
-BENCHMARK_CAPTURE(line_literal, pack, &codec_contract::kPackCodec);
+BENCHMARK_CAPTURE(line_reference, pack, &codec_contract::kPackCodec);
 BENCHMARK_CAPTURE(line_fast, unpack, &codec_contract::kUnpackCodec);
-BENCHMARK_CAPTURE(line_literal, unpack, &codec_contract::kUnpackCodec);
+BENCHMARK_CAPTURE(line_reference, unpack, &codec_contract::kUnpackCodec);
 BENCHMARK_CAPTURE(text, pack, &codec_contract::kPackCodec);
 BENCHMARK_CAPTURE(text, unpack, &codec_contract::kUnpackCodec);
 

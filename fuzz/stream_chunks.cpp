@@ -1,6 +1,6 @@
 // Fuzz target stream_chunks: a stream of the library gives the bytes and counts of the
-// whole-text form however its input is cut and however little room each run has. The first
-// bytes of the input choose the direction, the sizes of the pieces and rooms and where a
+// whole-text form however its input is cut and however little dst each run has. The first
+// bytes of the input choose the direction, the sizes of the pieces and dsts and where a
 // flush comes; the rest is the text.
 
 #include <algorithm>
@@ -21,7 +21,7 @@ constexpr std::size_t kSettings = 4;
 struct Settings {
   packtext_direction direction;
   std::size_t most_in;   // each piece 0 up to this many bytes, at least 1
-  std::size_t most_out;  // each room 1 up to this many bytes
+  std::size_t most_out;  // each dst 1 up to this many bytes
   unsigned flush_every;  // a flush every so many runs
 };
 
@@ -42,23 +42,23 @@ std::string streamed(const Settings& settings, std::string_view text, packtext_c
   packtext_stream* stream = packtext_stream_create(settings.direction);
   fuzz_support::expect(stream != nullptr, "a stream is made");
   std::string out;
-  std::vector<char> room(settings.most_out);
+  std::vector<char> dst(settings.most_out);
   std::size_t at = 0;
   // Sizes that change from run to run, from the settings alone.
   std::uint32_t step = 2166136261u ^ static_cast<std::uint32_t>(text.size());
   for (unsigned runs = 1;; ++runs) {
     step = step * 16777619u + 1;
     const std::size_t piece = std::min(text.size() - at, step % (settings.most_in + 1));
-    const std::size_t room_size = 1 + (step >> 8) % settings.most_out;
+    const std::size_t dst_capacity = 1 + (step >> 8) % settings.most_out;
     packtext_in in{text.data() + at, piece, 0};
-    packtext_out to{room.data(), room_size, 0};
+    packtext_out to{dst.data(), dst_capacity, 0};
     const bool last = at + piece == text.size();
     const int mode = last                               ? PACKTEXT_END
                      : runs % settings.flush_every == 0 ? PACKTEXT_FLUSH
                                                         : PACKTEXT_CONTINUE;
     const int status = packtext_stream_run(stream, &to, &in, mode);
     fuzz_support::expect(status >= 0, "a stream run does not fail");
-    out.append(room.data(), to.pos);
+    out.append(dst.data(), to.pos);
     at += in.pos;
     if (last && in.pos == piece && status == PACKTEXT_OK) break;
   }

@@ -44,7 +44,7 @@ std::string expected_output(std::string_view input) {
     if (end == std::string_view::npos) end = text.size();
     lineio::BoundedLine restored_line =
         lineio::line_of(text.substr(start, end - start), unpack::kLineCapacity);
-    unpack::unpack_line_literal(restored_line);
+    unpack::unpack_line_reference(restored_line);
     output += lineio::view(restored_line);
     output += "\r\n";
     start = end + 1;

@@ -1,6 +1,6 @@
 // The C library: whole texts, single lines and streams, all over one stream machine that reads
-// a text as the programs' text line files do and turns its lines with the codecs' text and line
-// methods. Whole lines lying in the text are turned many at a time by the text method, straight
+// a text as the programs' text line files do and converts its lines with the codecs' text and line
+// methods. Whole lines lying in the text are converted many at a time by the text method, straight
 // from the caller's buffers where they keep the over-read margin and in the stream's own
 // otherwise; a line that the text method does not take (one longer than the capacity, the last
 // one, one before a Ctrl-Z) is read byte by byte into a bounded line, as read_line reads it.
@@ -215,7 +215,7 @@ const char* packtext_status_text(int status) {
     case PACKTEXT_OK:
       return "done";
     case PACKTEXT_MORE_OUTPUT:
-      return "more output to give: call again with room";
+      return "more output to give: call again with space in out";
     case PACKTEXT_ERROR_DST_TOO_SMALL:
       return "the output does not fit in the buffer given";
     case PACKTEXT_ERROR_ARGUMENT:

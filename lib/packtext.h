@@ -54,7 +54,7 @@ extern "C" {
 #define PACKTEXT_ERROR_FINISHED (-3)      /* input after PACKTEXT_END */
 #define PACKTEXT_ERROR_MEMORY (-4)        /* no memory for a stream */
 
-/* What a text's run tells of its lines; the programs' notices tell the same. */
+/* The counts of a text's run, of its lines; the programs' notices say the same. */
 typedef struct packtext_counts {
   uint64_t lines;          /* lines read */
   uint64_t cut_lines;      /* lines this direction cut: pack at 255, unpack at 160 */
@@ -101,7 +101,7 @@ typedef struct packtext_out {
   size_t pos;
 } packtext_out;
 
-/* CONTINUE: more input follows, and the stream may gather it before it turns it. FLUSH: turn
+/* CONTINUE: more input follows, and the stream may gather it before it converts it. FLUSH: convert
  * and give every whole line taken so far. END: this is the last input; the text ends with it
  * (a last line without a line end is a line). */
 typedef enum { PACKTEXT_CONTINUE = 0, PACKTEXT_END = 1, PACKTEXT_FLUSH = 2 } packtext_mode;
@@ -115,10 +115,10 @@ PACKTEXT_API void packtext_stream_free(packtext_stream* stream);
 PACKTEXT_API void packtext_stream_reset(packtext_stream* stream);
 
 /* Takes what it can of in and gives what it can to out. Returns PACKTEXT_MORE_OUTPUT while it
- * holds output that out had no room for (call again with more room), and PACKTEXT_OK when it
+ * holds output that out had no space for (call again with more space), and PACKTEXT_OK when it
  * holds none: with PACKTEXT_END, the text is then done, and only packtext_stream_reset lets
  * the stream take more. The bytes given are the same however the input is cut into pieces
- * and however much room each call has. */
+ * and however much space each call gives it. */
 PACKTEXT_API int packtext_stream_run(packtext_stream* stream, packtext_out* out, packtext_in* in,
                                      int mode);
 /* The counts of the text so far; final once a run with PACKTEXT_END returned PACKTEXT_OK. */
@@ -126,7 +126,7 @@ PACKTEXT_API int packtext_stream_counts(const packtext_stream* stream, packtext_
 
 /* Since 1.1. The input a stream gathers at most before it converts it: pieces of this many
  * bytes go fastest, converted straight from the caller's buffer. And the output a stream holds
- * at most: a run with this much room gives all it holds. */
+ * at most: a run with this much space in out gives all it holds. */
 PACKTEXT_API size_t packtext_stream_in_size(void);
 PACKTEXT_API size_t packtext_stream_out_size(void);
 

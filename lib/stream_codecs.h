@@ -53,10 +53,10 @@ inline constexpr StreamCodec kPackCodec{pack::kLineCapacity, codecs::pack_text,
 inline constexpr StreamCodec kUnpackCodec{unpack::kLineCapacity, codecs::unpack_text,
                                           codecs::unpack_line<unpack::unpack_line>, false};
 
-inline constexpr StreamCodec kPackReferenceCodec{pack::kLineCapacity, nullptr,
-                                                 codecs::pack_line<pack::pack_line_literal>, true};
+inline constexpr StreamCodec kPackReferenceCodec{
+    pack::kLineCapacity, nullptr, codecs::pack_line<pack::pack_line_reference>, true};
 inline constexpr StreamCodec kUnpackReferenceCodec{
-    unpack::kLineCapacity, nullptr, codecs::unpack_line<unpack::unpack_line_literal>, false};
+    unpack::kLineCapacity, nullptr, codecs::unpack_line<unpack::unpack_line_reference>, false};
 
 }  // namespace packtext::lib
 

@@ -27,7 +27,7 @@ struct Source {
   bool may_wait;  // a line that is not whole may wait for more input, gathered
 };
 
-// Where converted lines go: the caller's output while it has room, else the stream's own.
+// Where converted lines go: the caller's output while it has space, else the stream's own.
 struct Dst {
   std::uint8_t* bytes;
   int size;
@@ -39,8 +39,8 @@ bool holds_output(const TextStream& s) {
 }
 
 Dst dst_for(TextStream& s, const StreamOut& out, bool margins) {
-  const std::size_t room = out.size - out.pos;
-  const std::size_t usable = margins ? room : room - std::min(room, std::size_t{kSpareBytes});
+  const std::size_t space = out.size - out.pos;
+  const std::size_t usable = margins ? space : space - std::min(space, std::size_t{kSpareBytes});
   if (usable >= static_cast<std::size_t>(least_out_size(s.codec->capacity))) {
     return {out.bytes + out.pos, static_cast<int>(std::min(usable, 2 * kPieceBytes)), false};
   }
@@ -122,7 +122,7 @@ bool read_step(TextStream& s, Source& src, StreamOut& out, bool margins) {
       return true;
     case Reading::taking:
     case Reading::skipping: {
-      // Bytes up to the CR are stored while the capacity has room, and skipped once it is full.
+      // Bytes up to the CR are stored until the line holds its capacity, and skipped after.
       const bool taking = s.reading == Reading::taking;
       const int rest = src.text_end - src.start;
       const int limit = taking ? std::min(rest, s.codec->capacity - line.length) : rest;
@@ -183,7 +183,7 @@ bool read_step(TextStream& s, Source& src, StreamOut& out, bool margins) {
   return false;
 }
 
-// Converts what the source holds, as far as the output has room; returns whether anything
+// Converts what the source holds, as far as the output has space; returns whether anything
 // moved. Stops once output is held, so that it is given first. With margins, out is writable
 // lineio::kSpareBytes past its size.
 bool convert(TextStream& s, Source& src, StreamOut& out, bool margins) {
@@ -235,7 +235,7 @@ void give(TextStream& s, StreamOut& out) {
   s.out_start += static_cast<int>(n);
 }
 
-// Gathers input in the stream's buffer, as much as it has room for.
+// Gathers input in the stream's buffer, as much as it has space for.
 void take(TextStream& s, StreamIn& in) {
   if (s.in_start > 0 && s.in_start == s.in_end) s.in_start = s.in_end = s.text_end = 0;
   if (s.in_start > 0 && s.in_end == s.buffers.in_size) {
@@ -356,7 +356,7 @@ StreamStatus run_stream(TextStream& s, StreamOut& out, StreamIn& in, StreamMode 
     if (convert_gathered(s, out, last && all_in, mode == StreamMode::flush && all_in, margins)) {
       continue;
     }
-    // Nothing moved: the text so far is converted, or a full buffer waits for room.
+    // Nothing moved: the text so far is converted, or a full buffer waits for space.
     if (all_in || s.in_end == s.buffers.in_size) break;
   }
   give(s, out);

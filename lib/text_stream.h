@@ -63,7 +63,7 @@ enum class LineEnd : std::uint8_t { cr_lf, cr, none, given };
 
 // The owner's buffers, each usable lineio::kSpareBytes past its size: input gathered until it
 // holds whole lines (none for a caller whose pieces are large and keep the margin), and
-// output held until the caller has room for it, at least a longest line and its CR LF. work
+// output held until the caller has space for it, at least a longest line and its CR LF. work
 // is the codec's working storage, for its text method.
 struct StreamBuffers {
   std::uint8_t* in;
@@ -123,7 +123,7 @@ enum class StreamMode : std::uint8_t { gather, flush, end };
 
 enum class StreamStatus : std::uint8_t {
   done,         // it holds no output
-  more_output,  // it holds output that out had no room for
+  more_output,  // it holds output that out had no space for
   finished      // input given after the end
 };
 
@@ -133,7 +133,7 @@ void reset_stream(TextStream& stream);
 
 // Takes what it can of in and gives what it can to out. With margins, in is readable and out
 // writable lineio::kSpareBytes past their sizes, so that the text method works on all of them.
-// The bytes given are the same however the input is cut and however much room each run has.
+// The bytes given are the same however the input is cut and however much space out has.
 StreamStatus run_stream(TextStream& stream, StreamOut& out, StreamIn& in, StreamMode mode,
                         bool margins = false);
 

@@ -24,8 +24,8 @@ void keep_line(lineio::LineNotes& notes, lineio::BoundedLine& line, bool cut_at_
 }
 
 // Its text method: the whole lines at the start of the text, as lineio::split_line finds them
-// with the capacity, while the room holds a longest line and its CR LF. It reads and writes
-// the whole margin past the text and the room, as the codecs may, so that a stream that gives
+// with the capacity, while dst holds a longest line and its CR LF. It reads and writes
+// the whole margin past the text and dst, as the codecs may, so that a stream that gives
 // it less shows under AddressSanitizer.
 template <int kCapacity>
 lineio::TextCounts keep_text(const std::uint8_t* text, int size, std::uint8_t* dst, int dst_size,
@@ -71,9 +71,9 @@ const StreamCodec* codec_of(int capacity, bool text_method) {
 struct Feeding {
   const char* name;
   std::size_t piece;  // bytes a run, 0 for all at once
-  std::size_t room;   // bytes of output a run
+  std::size_t dst;    // bytes of output a run
   StreamMode mode;    // of every run but the last, which ends the text
-  bool margins;       // the program's way: pieces and rooms keep the over-read margin
+  bool margins;       // the program's way: pieces and dsts keep the over-read margin
   bool gathers;       // the stream has an input buffer
 };
 
@@ -83,12 +83,12 @@ const Feeding kFeedings[] = {
     {"a byte a run", 1, 1 << 20, StreamMode::gather, false, true},
     {"a byte a run, flushed", 1, 1 << 20, StreamMode::flush, false, true},
     {"a byte a run with the margins", 1, 1 << 20, StreamMode::gather, true, false},
-    {"3 bytes, room of 7", 3, 7, StreamMode::gather, false, true},
+    {"3 bytes, dst of 7", 3, 7, StreamMode::gather, false, true},
     {"127 bytes, flushed", 127, 1 << 20, StreamMode::flush, false, true},
-    {"128 bytes with the margins, room of 128", 128, 128, StreamMode::gather, true, false},
-    {"129 bytes, room of 1", 129, 1, StreamMode::gather, false, true},
-    {"129 bytes, room of 300", 129, 300, StreamMode::gather, false, true},
-    {"20000 bytes, room of 400", 20000, 400, StreamMode::gather, false, true},
+    {"128 bytes with the margins, dst of 128", 128, 128, StreamMode::gather, true, false},
+    {"129 bytes, dst of 1", 129, 1, StreamMode::gather, false, true},
+    {"129 bytes, dst of 300", 129, 300, StreamMode::gather, false, true},
+    {"20000 bytes, dst of 400", 20000, 400, StreamMode::gather, false, true},
     {"300 bytes with the margins", 300, 300, StreamMode::gather, true, false},
 };
 
@@ -105,10 +105,10 @@ Result stream_text(const std::string& text, const StreamCodec& codec, const Feed
   start_stream(stream, codec,
                {in.data(), feeding.gathers ? 64 * 1024 : 0, out.data(), 64 * 1024, nullptr});
   Result result;
-  // Each piece and room in a buffer of its own, readable and writable past them only as the
+  // Each piece and dst in a buffer of its own, readable and writable past them only as the
   // margins say.
   const std::size_t margin = feeding.margins ? lineio::kSpareBytes : 0;
-  std::vector<std::uint8_t> room(feeding.room + margin);
+  std::vector<std::uint8_t> dst(feeding.dst + margin);
   std::size_t at = 0;
   for (int runs = 0; runs < 1000000; ++runs) {
     const std::size_t size =
@@ -116,12 +116,12 @@ Result stream_text(const std::string& text, const StreamCodec& codec, const Feed
     std::vector<std::uint8_t> piece(size + margin);
     std::copy_n(text.begin() + static_cast<std::ptrdiff_t>(at), size, piece.begin());
     StreamIn from{piece.data(), size, 0};
-    StreamOut to{room.data(), feeding.room, 0};
+    StreamOut to{dst.data(), feeding.dst, 0};
     const bool last = at + size == text.size();
     const StreamStatus status =
         run_stream(stream, to, from, last ? StreamMode::end : feeding.mode, feeding.margins);
     EXPECT_NE(status, StreamStatus::finished);
-    result.out.append(reinterpret_cast<const char*>(room.data()), to.pos);
+    result.out.append(reinterpret_cast<const char*>(dst.data()), to.pos);
     at += from.pos;
     if (last && from.pos == size && status == StreamStatus::done) break;
   }
@@ -272,12 +272,12 @@ TEST(TextStream, ResetAndInputAfterTheEnd) {
   TextStream stream;
   start_stream(stream, kKeepText<255>, {nullptr, 0, out.data(), 1024, nullptr});
   const std::string text = "ab\r\ncd";
-  std::vector<std::uint8_t> room(100);
+  std::vector<std::uint8_t> dst(100);
   const auto run = [&](const std::string& bytes, StreamMode mode) {
     StreamIn in{reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), 0};
-    StreamOut to{room.data(), room.size(), 0};
+    StreamOut to{dst.data(), dst.size(), 0};
     const StreamStatus status = run_stream(stream, to, in, mode);
-    return std::make_pair(status, std::string(room.begin(), room.begin() + to.pos));
+    return std::make_pair(status, std::string(dst.begin(), dst.begin() + to.pos));
   };
   EXPECT_EQ(run(text, StreamMode::end), std::make_pair(StreamStatus::done, text + "\r\n"));
   EXPECT_EQ(run("x", StreamMode::end).first, StreamStatus::finished);

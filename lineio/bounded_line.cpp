@@ -9,8 +9,8 @@ namespace {
 
 // Appends as much of bytes[0, n) as fits within the line's capacity.
 void append(BoundedLine& line, const std::uint8_t* bytes, int n) {
-  const int room = line.capacity - line.length;
-  const int taken = std::min(n, room);
+  const int space = line.capacity - line.length;
+  const int taken = std::min(n, space);
   std::copy_n(bytes, taken, line.bytes.begin() + line.length);
   line.length = static_cast<std::uint8_t>(line.length + taken);
 }

@@ -1,4 +1,4 @@
-// What the codecs tell of the lines they turn: how many, and of them the lines of each kind a
+// What the codecs note of the lines they convert: how many, and of them the lines of each kind a
 // person should hear of (cut at a capacity, and for the packer the lines that will not come
 // back as they were), each kind with its count and the number of its first line.
 
@@ -10,12 +10,12 @@
 
 namespace packtext::lineio {
 
-// The capacity of the unpacker's lines, which the packer holds its lines to when it tells
+// The capacity of the unpacker's lines, which the packer holds its lines to when it notes
 // which of them will not come back whole.
 inline constexpr int kRestoredLineCapacity = 160;
 
 // Lines of one kind: how many, and the first of them.
-struct LineTally {
+struct LineCount {
   std::int64_t count = 0;
   std::int64_t first = 0;     // its number, counting from 1; 0 for none
   bool first_has_lf = false;  // its bytes held an LF: a sign of a text with LF line ends
@@ -23,30 +23,30 @@ struct LineTally {
 
 struct LineNotes {
   std::int64_t lines = 0;  // lines counted
-  LineTally cut;           // cut at the codec's capacity
+  LineCount cut;           // cut at the codec's capacity
   // The packer's alone: lines it wrote whole that the unpacker will cut at its capacity, and
   // lines ended by a CR without an LF, which come back ended by CR LF.
-  LineTally restored_cut;
-  LineTally lone_cr;
+  LineCount restored_cut;
+  LineCount lone_cr;
 };
 
-// Notes that line number is of the tally's kind, and whether it held an LF. The lines may come
+// Notes that line number is of that kind, and whether it held an LF. The lines may come
 // in any order.
-inline void note_line_with(LineTally& tally, std::int64_t number, bool has_lf) {
-  if (tally.count++ == 0 || number < tally.first) {
-    tally.first = number;
-    tally.first_has_lf = has_lf;
+inline void note_line_with(LineCount& counted, std::int64_t number, bool has_lf) {
+  if (counted.count++ == 0 || number < counted.first) {
+    counted.first = number;
+    counted.first_has_lf = has_lf;
   }
 }
 
 // The same for a line of these bytes, those it kept.
-inline void note_line(LineTally& tally, std::int64_t number, const std::uint8_t* bytes,
+inline void note_line(LineCount& counted, std::int64_t number, const std::uint8_t* bytes,
                       int length) {
-  if (tally.count == 0 || number < tally.first) {
-    note_line_with(tally, number,
+  if (counted.count == 0 || number < counted.first) {
+    note_line_with(counted, number,
                    std::memchr(bytes, '\n', static_cast<std::size_t>(length)) != nullptr);
   } else {
-    ++tally.count;
+    ++counted.count;
   }
 }
 
@@ -56,20 +56,20 @@ inline void count_line(LineNotes& notes, bool cut, const std::uint8_t* bytes, in
   if (cut) note_line(notes.cut, notes.lines, bytes, length);
 }
 
-// Adds a tally of later lines, numbered on their own from 1 after the first lines.
-inline void add_tally(LineTally& tally, const LineTally& later, std::int64_t lines) {
-  if (tally.count == 0 && later.count != 0) {
-    tally.first = lines + later.first;
-    tally.first_has_lf = later.first_has_lf;
+// Adds a count of later lines, numbered on their own from 1 after the first lines.
+inline void add_count(LineCount& counted, const LineCount& later, std::int64_t lines) {
+  if (counted.count == 0 && later.count != 0) {
+    counted.first = lines + later.first;
+    counted.first_has_lf = later.first_has_lf;
   }
-  tally.count += later.count;
+  counted.count += later.count;
 }
 
 // Adds the notes of a later chunk of text, whose lines are counted on their own from 1.
 inline void add_notes(LineNotes& notes, const LineNotes& later) {
-  add_tally(notes.cut, later.cut, notes.lines);
-  add_tally(notes.restored_cut, later.restored_cut, notes.lines);
-  add_tally(notes.lone_cr, later.lone_cr, notes.lines);
+  add_count(notes.cut, later.cut, notes.lines);
+  add_count(notes.restored_cut, later.restored_cut, notes.lines);
+  add_count(notes.lone_cr, later.lone_cr, notes.lines);
   notes.lines += later.lines;
 }
 

@@ -28,11 +28,11 @@ inline constexpr std::uint8_t kControlZ = 26;
 // How far past the end of a line or a text the codecs and split_line may read, and past the
 // end of what they write they may write: their 16-byte vector loads and stores run over. Safe
 // because every buffer they are given keeps that much beyond: a line's storage is 255 bytes,
-// so the 160-byte line of the unpacker has room to spare and the packer's copies of a line
+// so the 160-byte line of the unpacker has space to spare and the packer's copies of a line
 // add the margin; the line files keep kSpareBytes past their requests.
 inline constexpr int kOverReadMargin = 16;
 
-// What a text handed to a codec stays readable, and its room writable, past their sizes:
+// What a text handed to a codec stays readable, and its dst writable, past their sizes:
 // a longest line and the margin.
 inline constexpr int kSpareBytes = kMaxLineCapacity + kOverReadMargin;
 
@@ -89,7 +89,7 @@ inline bool split_line(const std::uint8_t* text, int size, int capacity, int& le
   return true;
 }
 
-// What a codec took of a text and wrote in its room, and the lines it took, counted from 1 in
+// What a codec took of a text and wrote in its dst, and the lines it took, counted from 1 in
 // this text, with those it cut.
 struct TextCounts {
   int taken = 0;

@@ -134,7 +134,7 @@ void mark_text(const std::uint8_t* bytes, int n, TextMarks<kBytes>& marks, Vecto
 }
 
 // Whether positions [from, to) of the marked bytes hold a byte above 127 at a position p for
-// which is(p) holds; is is asked of each such byte in turn, from the left.
+// which is(p) holds; is is asked of each such byte in order, from the left.
 template <typename Marks, typename Is>
 bool marked_high_where(const Marks& marks, int from, int to, Is is) {
   for (int p = from; p < to; p = (p / 64 + 1) * 64) {

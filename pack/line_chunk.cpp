@@ -11,10 +11,10 @@ namespace packtext::pack {
 
 namespace {
 
-// Out of the loops that find lines, which it would otherwise crowd: few lines are told.
-[[gnu::cold, gnu::noinline]] void tell_line(lineio::LineTally& tally, int number,
-                                            const std::uint8_t* bytes, int length) {
-  lineio::note_line(tally, number, bytes, length);
+// Out of the loops that find lines, which it would otherwise crowd: few lines are noted.
+[[gnu::cold, gnu::noinline]] void note_rare_line(lineio::LineCount& counted, int number,
+                                                 const std::uint8_t* bytes, int length) {
+  lineio::note_line(counted, number, bytes, length);
 }
 
 // Whether positions [from, to) of the marked text hold a code byte. Only the marked bytes
@@ -27,13 +27,13 @@ bool has_code_byte(const std::uint8_t* bytes, int from, int to, const ChunkMarks
 }
 
 // The lines of a chunk with no code byte and lines that all end in CR LF, found from the
-// CRs alone: gives the bytes they take, or 0 when some line is not so or the room is short
-// of a chunk's span, below which find_lines' own test of the room could stop before some
+// CRs alone: gives the bytes they take, or 0 when some line is not so or dst is short
+// of a chunk's span, below which find_lines' own test of dst could stop before some
 // line. Such a chunk is written as it is, so its lines are only counted, as many as there
-// are, and told if they are too long to come back whole.
-int find_plain_lines(const std::uint8_t* bytes, int rest, int room_size, const ChunkMarks& marks,
+// are, and noted if they are too long to come back whole.
+int find_plain_lines(const std::uint8_t* bytes, int rest, int dst_capacity, const ChunkMarks& marks,
                      Chunk& chunk) {
-  if (room_size < kChunkSpan) return 0;
+  if (dst_capacity < kChunkSpan) return 0;
   int next = 0;
   int count = 0;
   for (int w = 0; w < marks.words; ++w) {
@@ -44,7 +44,7 @@ int find_plain_lines(const std::uint8_t* bytes, int rest, int room_size, const C
       // its own length.
       if (length > lineio::kRestoredLineCapacity) [[unlikely]] {
         if (length >= kLineCapacity) return 0;
-        tell_line(chunk.told.restored_cut, count + 1, bytes + next, length);
+        note_rare_line(chunk.line_notes.restored_cut, count + 1, bytes + next, length);
       }
       if (cr + 1 >= rest || bytes[cr + 1] != lineio::kLineFeed) return 0;
       next = cr + 2;
@@ -62,16 +62,16 @@ int find_plain_lines(const std::uint8_t* bytes, int rest, int room_size, const C
 
 }  // namespace
 
-int find_lines(const std::uint8_t* bytes, int rest, int room_size, Chunk& chunk,
+int find_lines(const std::uint8_t* bytes, int rest, int dst_capacity, Chunk& chunk,
                lineio::Vectors vectors) {
-  chunk.told = {};
+  chunk.line_notes = {};
   // A line that starts in the first kChunkBytes ends within the capacity, or is not taken.
   ChunkMarks marks;
   lineio::mark_text(bytes, std::min(rest, kChunkBytes + kLineCapacity + 1), marks, vectors);
-  if (const int span = find_plain_lines(bytes, rest, room_size, marks, chunk); span != 0) {
+  if (const int span = find_plain_lines(bytes, rest, dst_capacity, marks, chunk); span != 0) {
     return span;
   }
-  chunk.told = {};
+  chunk.line_notes = {};
   lineio::LineWalk walk;
   lineio::start_walk(marks, walk);
   chunk.count = 0;
@@ -84,16 +84,16 @@ int find_lines(const std::uint8_t* bytes, int rest, int room_size, Chunk& chunk,
     const bool code_bytes = has_code_byte(bytes, start, start + length, marks);
     // A packed line is no longer than its text unless doubled code bytes lengthen it.
     most += (code_bytes ? kLineCapacity : length) + 2;
-    if (most > room_size) return start;
+    if (most > dst_capacity) return start;
     chunk.lines[static_cast<std::size_t>(chunk.count++)] = {start, length, code_bytes};
     const bool cr_lf = walk.next == start + length + 2;
     chunk.as_is = chunk.as_is && !code_bytes && cr_lf;
-    // pack_text tells the lines with code bytes, once they are packed.
+    // pack_text notes the lines with code bytes, once they are packed.
     if (!code_bytes && length > lineio::kRestoredLineCapacity) [[unlikely]] {
-      tell_line(chunk.told.restored_cut, chunk.count, bytes + start, length);
+      note_rare_line(chunk.line_notes.restored_cut, chunk.count, bytes + start, length);
     }
     if (!cr_lf) [[unlikely]] {
-      tell_line(chunk.told.lone_cr, chunk.count, bytes + start, length);
+      note_rare_line(chunk.line_notes.lone_cr, chunk.count, bytes + start, length);
     }
   }
   return walk.next;

@@ -1,5 +1,5 @@
 // The packer takes buffered lines a chunk at a time: the lines that start in the next 8 KiB
-// of text, found as lineio::split_line would find them one after another, and the room for
+// of text, found as lineio::split_line would find them one after another, and dst for
 // what its scan of their text notes. The scan runs over the whole chunk as one text, in
 // pieces at once; the automaton starts afresh at each line end, since CR and LF belong to no
 // phrase, so every line finds what a scan of its own would.
@@ -40,18 +40,18 @@ struct Chunk {
   // Every line ends in CR LF and has no code byte: the packed chunk is its text with the
   // phrases replaced, line ends and all.
   bool as_is = false;
-  // What find_lines tells of the lines, numbered within the chunk: those with no code byte
+  // What find_lines notes of the lines, numbered within the chunk: those with no code byte
   // that are too long to come back whole, and those ended by a CR alone.
-  lineio::LineNotes told;
+  lineio::LineNotes line_notes;
   Notes<kChunkSpan> notes;
 };
 
 // Puts into the chunk the lines at the start of the rest bytes of text, as lineio::split_line
-// finds them one after another, for as long as the room keeps space for the longest that each
+// finds them one after another, for as long as dst keeps space for the longest that each
 // can give (its own length, or the capacity where code bytes may lengthen it, and a CR LF);
 // returns the bytes they take. A chunk taken as it is gets its count alone. The text is marked
 // on the vectors, which the processor must have.
-int find_lines(const std::uint8_t* bytes, int rest, int room_size, Chunk& chunk,
+int find_lines(const std::uint8_t* bytes, int rest, int dst_capacity, Chunk& chunk,
                lineio::Vectors vectors);
 
 }  // namespace packtext::pack

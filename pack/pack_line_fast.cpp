@@ -226,7 +226,7 @@ template <int N>
 }
 
 // Writes bytes [from, to) of a text with its chosen phrases replaced by their pairs to out,
-// which has room for them and lineio::kOverReadMargin bytes; returns the length written.
+// which has dst for them and lineio::kOverReadMargin bytes; returns the length written.
 // The bytes are readable lineio::kOverReadMargin bytes past to.
 // Always inlined: the walk then stays in registers, which the stores to out would otherwise
 // make it leave, since bytes may alias anything.
@@ -342,27 +342,27 @@ bool pack_line(lineio::BoundedLine& line) {
     cut = double_code_bytes_fast(line);
     std::memcpy(text.data(), line.bytes.data(), line.length);
   }
-  std::array<std::uint8_t, kPackedRoom> out;
+  std::array<std::uint8_t, kPackedLineBytes> out;
   const int length = pack_doubled(text.data(), line.length, out.data());
   std::memcpy(line.bytes.data(), out.data(), static_cast<std::size_t>(length));
   line.length = static_cast<std::uint8_t>(length);
   return cut;
 }
 
-lineio::TextCounts pack_text(const std::uint8_t* text, int size, std::uint8_t* room, int room_size,
-                             PackWork& work) {
-  return pack_text_with(text, size, room, room_size, work, lineio::best_vectors());
+lineio::TextCounts pack_text(const std::uint8_t* text, int size, std::uint8_t* dst,
+                             int dst_capacity, PackWork& work) {
+  return pack_text_with(text, size, dst, dst_capacity, work, lineio::best_vectors());
 }
 
-lineio::TextCounts pack_text_with(const std::uint8_t* text, int size, std::uint8_t* room,
-                                  int room_size, PackWork& work, lineio::Vectors vectors) {
+lineio::TextCounts pack_text_with(const std::uint8_t* text, int size, std::uint8_t* dst,
+                                  int dst_capacity, PackWork& work, lineio::Vectors vectors) {
   lineio::TextCounts counts;
   Chunk& chunk = work.chunk;
   ChunkChoice& choice = work.choice;
   for (;;) {
     const std::uint8_t* bytes = text + counts.taken;
     const int span =
-        find_lines(bytes, size - counts.taken, room_size - counts.written, chunk, vectors);
+        find_lines(bytes, size - counts.taken, dst_capacity - counts.written, chunk, vectors);
     if (chunk.count == 0) return counts;
 
     const std::uint16_t* state_at = chunk.notes.state_at.data();
@@ -374,26 +374,26 @@ lineio::TextCounts pack_text_with(const std::uint8_t* text, int size, std::uint8
     }
     choose_phrases(state_at, choice, vectors);
 
-    chunk.told.lines = chunk.count;
+    chunk.line_notes.lines = chunk.count;
     if (chunk.as_is) {
-      counts.written += write_chunk(bytes, span, state_at, choice, room + counts.written);
+      counts.written += write_chunk(bytes, span, state_at, choice, dst + counts.written);
       counts.taken += span;
-      lineio::add_notes(counts.notes, chunk.told);
+      lineio::add_notes(counts.notes, chunk.line_notes);
       continue;
     }
     PhraseWalk walk = start_walk(choice);
     for (int k = 0; k < chunk.count; ++k) {
       const ChunkLine& line = chunk.lines[static_cast<std::size_t>(k)];
       const std::uint8_t* from = bytes + line.start;
-      std::uint8_t* out = room + counts.written;
+      std::uint8_t* out = dst + counts.written;
       int packed = 0;
       if (line.code_bytes) {
         bool cut = false;
         packed = lineio::apply_to_bytes(pack_line, kLineCapacity, from, line.length, out, cut);
         if (cut) {
-          lineio::note_line(chunk.told.cut, k + 1, from, line.length);
+          lineio::note_line(chunk.line_notes.cut, k + 1, from, line.length);
         } else if (!comes_back_whole(line.length, out, packed)) {
-          lineio::note_line(chunk.told.restored_cut, k + 1, from, line.length);
+          lineio::note_line(chunk.line_notes.restored_cut, k + 1, from, line.length);
         }
       } else {
         packed =
@@ -404,7 +404,7 @@ lineio::TextCounts pack_text_with(const std::uint8_t* text, int size, std::uint8
       counts.written += packed + 2;
     }
     counts.taken += span;
-    lineio::add_notes(counts.notes, chunk.told);
+    lineio::add_notes(counts.notes, chunk.line_notes);
   }
 }
 

@@ -16,14 +16,14 @@ namespace packtext::pack {
 namespace {
 
 using testing_support::bytes_of;
-using testing_support::expect_same_as_literal;
+using testing_support::converted_and_cut;
+using testing_support::expect_same_as_reference;
 using testing_support::hex;
 using testing_support::repeat;
-using testing_support::turned_and_cut;
 
 // Full and nearly full lines whose last bytes are code bytes or the ends of phrases: where
 // doubling meets the capacity and pushes bytes, copies or phrases out.
-TEST(PackLine, FastEqualsLiteralAtTheCapacity) {
+TEST(PackLine, FastEqualsReferenceAtTheCapacity) {
   const char tail_bytes[] = {'x', ' ', 'e', '\xF9', '\xFA', '\xFC', '\xFE'};
   const std::string fillers[] = {repeat('x', 255), repeat(' ', 255), [] {
                                    std::string s;
@@ -35,13 +35,13 @@ TEST(PackLine, FastEqualsLiteralAtTheCapacity) {
       for (int code = 0; code < 7 * 7 * 7; ++code) {
         std::string text = filler.substr(0, static_cast<std::size_t>(length));
         for (int k = 0, c = code; k < 3; ++k, c /= 7) text[text.size() - 1 - k] = tail_bytes[c % 7];
-        expect_same_as_literal(codec_contract::kPackCodec, text);
+        expect_same_as_reference(codec_contract::kPackCodec, text);
       }
     }
   }
 }
 
-TEST(PackLine, FastEqualsLiteralOnCodeBytesBeforeTheEnd) {
+TEST(PackLine, FastEqualsReferenceOnCodeBytesBeforeTheEnd) {
   // One or two code bytes anywhere in a full line of a phrase-rich filler.
   std::string filler;
   while (filler.size() < 255) filler += " of the structure";
@@ -51,22 +51,22 @@ TEST(PackLine, FastEqualsLiteralOnCodeBytesBeforeTheEnd) {
       std::string text = filler;
       text[static_cast<std::size_t>(first)] = '\xFB';
       if (second >= 0) text[static_cast<std::size_t>(second)] = '\xF9';
-      expect_same_as_literal(codec_contract::kPackCodec, text);
+      expect_same_as_reference(codec_contract::kPackCodec, text);
     }
   }
 }
 
-TEST(PackLine, FastEqualsLiteralOnRandomLines) {
+TEST(PackLine, FastEqualsReferenceOnRandomLines) {
   std::mt19937 rng(20261222);
   for (int i = 0; i < 20000; ++i) {
-    expect_same_as_literal(codec_contract::kPackCodec,
-                           testing_support::random_text_line(rng, i % 4 == 0 ? 255 : 80));
+    expect_same_as_reference(codec_contract::kPackCodec,
+                             testing_support::random_text_line(rng, i % 4 == 0 ? 255 : 80));
   }
 }
 
-// Texts of many lines, and rooms from the least that takes a line to more than a text needs:
+// Texts of many lines, and dsts from the least that takes a line to more than a text needs:
 // chunks of lines end at line ends, scans of a chunk's pieces run over line ends, and a text
-// stops at a line the buffer does not hold whole, at a line too long, and where the room ends.
+// stops at a line the buffer does not hold whole, at a line too long, and where dst ends.
 TEST(PackText, PacksEachLineAsPackLine) {
   std::string prose;
   while (prose.size() < kChunkBytes * 7 / 4) {
@@ -90,15 +90,15 @@ TEST(PackText, PacksEachLineAsPackLine) {
                                          {257, 300, 1000, 4000, 1 << 16});
 }
 
-// A line is taken while the room holds it as packed, which is its own length at most, or the
-// capacity if code bytes may lengthen it; a room short of a longest line still takes lines.
-TEST(PackText, TakesLinesWhileTheRoomHoldsThem) {
+// A line is taken while dst holds it as packed, which is its own length at most, or the
+// capacity if code bytes may lengthen it; a dst short of a longest line still takes lines.
+TEST(PackText, TakesLinesWhileTheDstHoldsThem) {
   const std::string plain = repeat('x', 40) + "\r\n";   // packs to itself
   const std::string phrases = " of the structure\r\n";  // 19 bytes, packs to 6
   const std::string code = "x\xFB\r\n";                 // may double to 255
   struct Case {
     std::string text;
-    int room;
+    int dst;
     int taken;
   };
   const Case cases[] = {
@@ -119,11 +119,11 @@ TEST(PackText, TakesLinesWhileTheRoomHoldsThem) {
   for (const Case& c : cases) {
     std::vector<std::uint8_t> text(c.text.begin(), c.text.end());
     text.resize(text.size() + lineio::kSpareBytes);
-    std::vector<std::uint8_t> room(static_cast<std::size_t>(c.room) + lineio::kSpareBytes);
+    std::vector<std::uint8_t> dst(static_cast<std::size_t>(c.dst) + lineio::kSpareBytes);
     const lineio::TextCounts counts =
-        pack_text(text.data(), static_cast<int>(c.text.size()), room.data(), c.room, *work);
-    EXPECT_EQ(counts.taken, c.taken) << hex(c.text) << ", room " << c.room;
-    EXPECT_LE(counts.written, c.room) << hex(c.text) << ", room " << c.room;
+        pack_text(text.data(), static_cast<int>(c.text.size()), dst.data(), c.dst, *work);
+    EXPECT_EQ(counts.taken, c.taken) << hex(c.text) << ", dst " << c.dst;
+    EXPECT_LE(counts.written, c.dst) << hex(c.text) << ", dst " << c.dst;
   }
 }
 

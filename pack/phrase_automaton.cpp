@@ -130,7 +130,7 @@ constexpr Automaton make_automaton() {
       if (number[state][t] != 0) mask[state] |= 1 << t;
     }
   }
-  // Offsets in order: each next row goes where the least room is left unused before it,
+  // Offsets in order: each next row goes where the least space is left unused before it,
   // given the masks of the states still to be placed. The start, of mask 0, comes first at
   // offset 0.
   constexpr int kMasks = kTableMaskOfState + 1;

@@ -9,7 +9,7 @@
 
 namespace packtext::programs {
 
-void tell_pack_notice(const lib::TextStream& stream);
+void write_pack_notices(const lib::TextStream& stream);
 
 }  // namespace packtext::programs
 

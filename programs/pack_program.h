@@ -25,11 +25,11 @@ inline constexpr ProgramInfo kPackInfo{
 // On DOS the reference packer, line by line: the fast packer's tables do not fit in the memory
 // of a DOS program, and its vector code needs SSE2. The bytes are those of every host.
 inline constexpr Program kPack{kPackInfo, &lib::kPackReferenceCodec, nullptr, true,
-                               tell_pack_notice};
+                               write_pack_notices};
 #else
 // The storage the fast packer works in, about 78 KB: the program's own.
 inline pack::PackWork pack_work;
-inline constexpr Program kPack{kPackInfo, &lib::kPackCodec, &pack_work, true, tell_pack_notice};
+inline constexpr Program kPack{kPackInfo, &lib::kPackCodec, &pack_work, true, write_pack_notices};
 #endif
 
 }  // namespace packtext::programs

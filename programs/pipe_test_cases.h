@@ -89,7 +89,7 @@ inline std::vector<std::string> lines_to_the_end(TextLineFile& file, int capacit
   return lines;
 }
 
-// Writes a line and CR LF as the stream machine does, into the room before the next request,
+// Writes a line and CR LF as the stream machine does, into the space before the next request,
 // handing over each request once it is full.
 inline void write_line(TextLineFile& file, std::string_view line) {
   const std::string bytes = std::string(line) + "\r\n";

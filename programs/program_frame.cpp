@@ -31,8 +31,8 @@ struct Message {
 };
 
 [[gnu::format(printf, 2, 0)]] void add_v(Message& message, const char* format, va_list items) {
-  const auto room = static_cast<std::size_t>(kMessageBytes - message.n);
-  const int added = std::vsnprintf(message.text + message.n, room, format, items);
+  const auto space = static_cast<std::size_t>(kMessageBytes - message.n);
+  const int added = std::vsnprintf(message.text + message.n, space, format, items);
   if (added > 0) message.n = std::min(message.n + added, kMessageBytes - 1);
 }
 
@@ -212,7 +212,7 @@ void end_program(int status) {
   leave(status);
 }
 
-void tell(const char* format, ...) {
+void write_notice(const char* format, ...) {
   if (host_break_noted() || running == nullptr) return;
   Message message;
   add(message, "%s: ", running->name);
@@ -224,13 +224,13 @@ void tell(const char* format, ...) {
   write_message(Stream::errors, message);
 }
 
-void tell_lines(const lineio::LineTally& tally, const char* one, const char* many,
-                const char* file) {
-  if (tally.count == 1) {
-    tell("1 %s: line %" PRId64 " of %s.", one, tally.first, file);
-  } else if (tally.count > 1) {
-    tell("%" PRId64 " %s; the first is line %" PRId64 " of %s.", tally.count, many, tally.first,
-         file);
+void write_line_notice(const lineio::LineCount& counted, const char* one, const char* many,
+                       const char* file) {
+  if (counted.count == 1) {
+    write_notice("1 %s: line %" PRId64 " of %s.", one, counted.first, file);
+  } else if (counted.count > 1) {
+    write_notice("%" PRId64 " %s; the first is line %" PRId64 " of %s.", counted.count, many,
+                 counted.first, file);
   }
 }
 

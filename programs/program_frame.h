@@ -56,12 +56,12 @@ struct CheckPlace {
 
 // A line of a notice at the normal end: the program's name, the text and a line end, on
 // standard error; nothing once a break key is noted.
-[[gnu::format(printf, 1, 2)]] void tell(const char* format, ...);
+[[gnu::format(printf, 1, 2)]] void write_notice(const char* format, ...);
 
-// Tells the lines of a tally, if any: "1 <one>: line N of <file>." or "K <many>; the first is
-// line N of <file>."
-void tell_lines(const lineio::LineTally& tally, const char* one, const char* many,
-                const char* file);
+// Writes the notice of a count of lines, if any: "1 <one>: line N of <file>." or "K <many>; the
+// first is line N of <file>."
+void write_line_notice(const lineio::LineCount& counted, const char* one, const char* many,
+                       const char* file);
 
 }  // namespace packtext::programs
 

@@ -1,7 +1,7 @@
 // The body of both programs on every host, which each program's main runs with what the
 // program is: it opens the input, then creates the output (so that a missing input leaves the
 // output as it was), feeds the stream machine from the one and writes what it gives to the
-// other, closes the output and tells the notice at the end. Every file operation is followed
+// other, closes the output and writes the notices at the end. Every file operation is followed
 // by check_io, so the first failure stops the program with its report.
 
 #ifndef PROGRAMS_PROGRAM_MAIN_H_
@@ -25,10 +25,10 @@ struct Program {
   // the input to its end after the output is closed.
   bool counts_after_control_z;
   // The notice at the normal end, from what the stream found.
-  void (*tell_notice)(const lib::TextStream& stream);
+  void (*write_notices)(const lib::TextStream& stream);
 };
 
-// What a program's stream holds of a line that the output's buffer has no room for before its
+// What a program's stream holds of a line that the output's buffer has no space for before its
 // request: the output buffer a stream is started with, as its size says.
 using HeldLine =
     std::array<std::uint8_t, lib::least_out_size(lineio::kMaxLineCapacity) + lineio::kSpareBytes>;
@@ -88,7 +88,7 @@ inline constinit HeldLine held_line{};
   if (program.counts_after_control_z && lib::text_ended(program_stream)) {
     lib::count_after_control_z(program_stream, count_rest(input_file));
   }
-  program.tell_notice(program_stream);
+  program.write_notices(program_stream);
   end_program(0);
 }
 

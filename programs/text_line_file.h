@@ -63,7 +63,7 @@ extern FileFailure pending_failure;
 
 enum class FileMode : std::uint8_t { closed, reading, writing };
 
-// Every member starts at zero, so that a program's files, with their buffers, take no room in
+// Every member starts at zero, so that a program's files, with their buffers, take no space in
 // its image. The buffer keeps lineio::kSpareBytes past its requests, the margin the codecs may
 // read and write past a text.
 struct TextLineFile {
@@ -87,8 +87,8 @@ void close(TextLineFile& file);
 // with one request; false at the end of the file and after a failed read, which both leave it
 // empty. Does nothing, and answers false, while an error is pending.
 bool refill(TextLineFile& file);
-// Writing: the bytes from position to request are the room before the next request. Hands
-// over the buffer once that room is used up, or what it holds at the close.
+// Writing: the bytes from position to request are the space before the next request. Hands
+// over the buffer once that space is used up, or what it holds at the close.
 void hand_over_request(TextLineFile& file);
 
 // Reads a file to its end once the text in it has ended, and counts the bytes; -1 for a device

@@ -18,20 +18,20 @@ inline constexpr ProgramInfo kUnpackInfo{
     .output = "e.e",
     .example = "notes.w"};
 
-// Tells the lines that did not come back whole.
-inline void tell_unpack_notice(const lib::TextStream& stream) {
-  tell_lines(stream.notes.cut, "line did not fit in 160 bytes and was cut",
-             "lines did not fit in 160 bytes and were cut", "w.w");
+// Writes the notice of the lines that did not come back whole.
+inline void write_unpack_notices(const lib::TextStream& stream) {
+  write_line_notice(stream.notes.cut, "line did not fit in 160 bytes and was cut",
+                    "lines did not fit in 160 bytes and were cut", "w.w");
 }
 
 #if defined(PACKTEXT_HOST_DOS)
 // On DOS the reference unpacker, line by line, which needs no tables of its own. The bytes are
 // those of every host.
 inline constexpr Program kUnpack{kUnpackInfo, &lib::kUnpackReferenceCodec, nullptr, false,
-                                 tell_unpack_notice};
+                                 write_unpack_notices};
 #else
 inline constexpr Program kUnpack{kUnpackInfo, &lib::kUnpackCodec, nullptr, false,
-                                 tell_unpack_notice};
+                                 write_unpack_notices};
 #endif
 
 }  // namespace packtext::programs

@@ -34,22 +34,22 @@ bool through_text(const Codec& codec, lineio::BoundedLine& line) {
   std::copy_n(line.bytes.begin(), line.length, text.begin());
   text[line.length] = lineio::kCarriageReturn;
   text[line.length + 1] = lineio::kLineFeed;
-  const int room_size = codec.capacity + 2;
-  std::vector<std::uint8_t> room(static_cast<std::size_t>(room_size) + lineio::kSpareBytes, 0xFE);
+  const int dst_capacity = codec.capacity + 2;
+  std::vector<std::uint8_t> dst(static_cast<std::size_t>(dst_capacity) + lineio::kSpareBytes, 0xFE);
   const lineio::TextCounts counts =
-      codec.text(text.data(), line.length + 2, room.data(), room_size);
+      codec.text(text.data(), line.length + 2, dst.data(), dst_capacity);
   if (counts.taken == 0) return codec.line(line);
   line.length = static_cast<std::uint8_t>(counts.written - 2);
-  std::copy_n(room.begin(), line.length, line.bytes.begin());
+  std::copy_n(dst.begin(), line.length, line.bytes.begin());
   return counts.notes.cut.count != 0;
 }
 
-// Whether the literal unpacker, reading the packed line as unpack reads it, gives the source
+// Whether the reference unpacker, reading the packed line as unpack reads it, gives the source
 // back.
 bool restored_whole(std::string_view packed, std::string_view source) {
   if (packed.size() > static_cast<std::size_t>(unpack::kLineCapacity)) return false;
   lineio::BoundedLine line = lineio::line_of(packed, unpack::kLineCapacity);
-  unpack::unpack_line_literal(line);
+  unpack::unpack_line_reference(line);
   return lineio::view(line) == source;
 }
 
@@ -60,14 +60,14 @@ pack::PackWork& work_here() {
   return work;
 }
 
-lineio::TextCounts pack_text_here(const std::uint8_t* text, int size, std::uint8_t* room,
-                                  int room_size) {
-  return pack::pack_text(text, size, room, room_size, work_here());
+lineio::TextCounts pack_text_here(const std::uint8_t* text, int size, std::uint8_t* dst,
+                                  int dst_capacity) {
+  return pack::pack_text(text, size, dst, dst_capacity, work_here());
 }
 
-lineio::TextCounts pack_text_here_on(const std::uint8_t* text, int size, std::uint8_t* room,
-                                     int room_size, lineio::Vectors vectors) {
-  return pack::pack_text_with(text, size, room, room_size, work_here(), vectors);
+lineio::TextCounts pack_text_here_on(const std::uint8_t* text, int size, std::uint8_t* dst,
+                                     int dst_capacity, lineio::Vectors vectors) {
+  return pack::pack_text_with(text, size, dst, dst_capacity, work_here(), vectors);
 }
 
 bool pack_through_text(lineio::BoundedLine& line) {
@@ -83,7 +83,7 @@ bool unpack_through_text(lineio::BoundedLine& line) {
 const Codec kPackCodec{"pack",
                        pack::kLineCapacity,
                        pack::pack_line,
-                       pack::pack_line_literal,
+                       pack::pack_line_reference,
                        pack_text_here,
                        pack_text_here_on,
                        lineio::Vectors::avx2,
@@ -92,34 +92,34 @@ const Codec kPackCodec{"pack",
 const Codec kUnpackCodec{"unpack",
                          unpack::kLineCapacity,
                          unpack::unpack_line,
-                         unpack::unpack_line_literal,
+                         unpack::unpack_line_reference,
                          unpack::unpack_text,
                          unpack::unpack_text_with,
                          lineio::Vectors::avx512,
                          unpack_through_text,
                          false};
 
-std::string check_text(const Codec& codec, std::string_view text, int room_size,
+std::string check_text(const Codec& codec, std::string_view text, int dst_capacity,
                        LineMethod reference, lineio::Vectors vectors) {
-  if (reference == nullptr) reference = codec.literal;
+  if (reference == nullptr) reference = codec.reference;
   const int size = static_cast<int>(text.size());
   std::vector<std::uint8_t> in(text.size() + lineio::kSpareBytes, 0xFF);
   std::copy(text.begin(), text.end(), in.begin());
-  // The room between guards, which a write out of place would change.
+  // Dst between guards, which a write out of place would change.
   constexpr std::size_t kGuard = 1024;
   std::vector<std::uint8_t> buffer(
-      kGuard + static_cast<std::size_t>(room_size) + lineio::kSpareBytes + kGuard, 0xFE);
-  std::uint8_t* const room = buffer.data() + kGuard;
-  const lineio::TextCounts counts = codec.text_on(in.data(), size, room, room_size, vectors);
+      kGuard + static_cast<std::size_t>(dst_capacity) + lineio::kSpareBytes + kGuard, 0xFE);
+  std::uint8_t* const dst = buffer.data() + kGuard;
+  const lineio::TextCounts counts = codec.text_on(in.data(), size, dst, dst_capacity, vectors);
   const auto guard_intact = [](const std::uint8_t* from, const std::uint8_t* to) {
     return std::all_of(from, to, [](std::uint8_t b) { return b == 0xFE; });
   };
-  if (!guard_intact(buffer.data(), room)) return "wrote before the room";
-  if (!guard_intact(room + room_size + lineio::kSpareBytes, buffer.data() + buffer.size())) {
+  if (!guard_intact(buffer.data(), dst)) return "wrote before dst";
+  if (!guard_intact(dst + dst_capacity + lineio::kSpareBytes, buffer.data() + buffer.size())) {
     return "wrote past the spare bytes";
   }
   if (counts.taken < 0 || counts.taken > size) return "took more than the text";
-  if (counts.written < 0 || counts.written > room_size) return "wrote more than the room";
+  if (counts.written < 0 || counts.written > dst_capacity) return "wrote more than dst holds";
 
   std::string expected;
   lineio::LineNotes notes;
@@ -135,7 +135,7 @@ std::string check_text(const Codec& codec, std::string_view text, int room_size,
                         codec.capacity);
     const bool cut = reference(line);
     lineio::count_line(notes, cut, in.data() + at, length);
-    if (codec.tells_round_trip) {
+    if (codec.notes_round_trip) {
       const std::string_view source =
           text.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(length));
       if (!cut && !restored_whole(lineio::view(line), source)) {
@@ -147,7 +147,7 @@ std::string check_text(const Codec& codec, std::string_view text, int room_size,
     at += next;
   }
   if (at != counts.taken) return "took part of a line";
-  const std::string written(reinterpret_cast<const char*>(room),
+  const std::string written(reinterpret_cast<const char*>(dst),
                             static_cast<std::size_t>(counts.written));
   if (written != expected) return "wrote " + hex(written) + " instead of " + hex(expected);
   if (counts.notes.lines != notes.lines) {
@@ -156,21 +156,21 @@ std::string check_text(const Codec& codec, std::string_view text, int room_size,
   }
   const struct {
     const char* kind;
-    const lineio::LineTally& told;
-    const lineio::LineTally& expected;
+    const lineio::LineCount& notes;
+    const lineio::LineCount& expected;
   } tallies[] = {{"cut", counts.notes.cut, notes.cut},
                  {"restored cut", counts.notes.restored_cut, notes.restored_cut},
                  {"ended by a lone CR", counts.notes.lone_cr, notes.lone_cr}};
   for (const auto& t : tallies) {
-    if (t.told.count != t.expected.count || t.told.first != t.expected.first ||
-        t.told.first_has_lf != t.expected.first_has_lf) {
-      return std::string("told ") + std::to_string(t.told.count) + " lines " + t.kind +
-             ", the first " + std::to_string(t.told.first) + ", instead of " +
+    if (t.notes.count != t.expected.count || t.notes.first != t.expected.first ||
+        t.notes.first_has_lf != t.expected.first_has_lf) {
+      return std::string("noted ") + std::to_string(t.notes.count) + " lines " + t.kind +
+             ", the first " + std::to_string(t.notes.first) + ", instead of " +
              std::to_string(t.expected.count) + " and " + std::to_string(t.expected.first);
     }
   }
   if (lineio::split_line(in.data() + at, size - at, codec.capacity, length, next) &&
-      room_size - counts.written >= codec.capacity + 2) {
+      dst_capacity - counts.written >= codec.capacity + 2) {
     return "stopped before a line at " + std::to_string(at);
   }
   return "";

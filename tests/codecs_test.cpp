@@ -1,6 +1,6 @@
 // What both line codecs must do, run over both: the examples of the packed format and the cuts they
-// tell, by every method; their text methods go by lines as their line methods do, on each
-// vector code the processor has; and a line whose round trip told no cut comes back byte for
+// note, by every method; their text methods go by lines as their line methods do, on each
+// vector code the processor has; and a line whose round trip noted no cut comes back byte for
 // byte.
 
 #include <cstddef>
@@ -36,9 +36,9 @@ void PrintTo(Vectors vectors, std::ostream* out) {
 namespace packtext::codec_contract {
 namespace {
 
+using testing_support::converted_and_cut;
 using testing_support::hex;
 using testing_support::repeat;
-using testing_support::turned_and_cut;
 
 std::string random_pack_line(std::mt19937& rng) {
   return testing_support::random_text_line(
@@ -80,7 +80,7 @@ struct Method {
 };
 
 const Method kMethods[] = {
-    {"line", &Codec::line}, {"text", &Codec::through_text}, {"literal", &Codec::literal}};
+    {"line", &Codec::line}, {"text", &Codec::through_text}, {"reference", &Codec::reference}};
 
 TEST(Codecs, ExamplesOfThePackedFormat) {
   const struct {
@@ -91,8 +91,9 @@ TEST(Codecs, ExamplesOfThePackedFormat) {
   for (const auto& c : cases) {
     for (const Method& method : kMethods) {
       for (const auto& example : c.examples) {
-        EXPECT_EQ(turned_and_cut(example.input, c.codec->capacity, c.codec->*method.method).first,
-                  hex(example.expected))
+        EXPECT_EQ(
+            converted_and_cut(example.input, c.codec->capacity, c.codec->*method.method).first,
+            hex(example.expected))
             << c.codec->name << ", " << method.name << ": " << example.name;
       }
     }
@@ -124,7 +125,8 @@ TEST(Codecs, TellWhetherTheyCutTheLine) {
   };
   for (const auto& c : cases) {
     for (const Method& method : kMethods) {
-      EXPECT_EQ(turned_and_cut(c.bytes, c.codec->capacity, c.codec->*method.method).second, c.cut)
+      EXPECT_EQ(converted_and_cut(c.bytes, c.codec->capacity, c.codec->*method.method).second,
+                c.cut)
           << c.codec->name << ", " << method.name << ": " << hex(c.bytes);
     }
   }
@@ -139,9 +141,9 @@ class TextMethods : public testing::TestWithParam<lineio::Vectors> {
     if (GetParam() > lineio::best_vectors()) GTEST_SKIP() << "not on this processor";
   }
   bool runs(const Codec& codec) const { return GetParam() <= codec.vectors; }
-  std::string check(const Codec& codec, std::string_view text, int room,
+  std::string check(const Codec& codec, std::string_view text, int dst,
                     LineMethod reference = nullptr) const {
-    return check_text(codec, text, room, reference, GetParam());
+    return check_text(codec, text, dst, reference, GetParam());
   }
 };
 
@@ -153,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(Vectors, TextMethods,
                          });
 
 // A line far past the capacity, with code bytes that are neither pairs nor at its end, must
-// stop a text method before it, and nothing may be written past the least room meanwhile.
+// stop a text method before it, and nothing may be written past the least dst meanwhile.
 TEST_P(TextMethods, TextMethodStopsBeforeALineTooLong) {
   std::string long_line;
   while (long_line.size() < 2100) {
@@ -163,8 +165,8 @@ TEST_P(TextMethods, TextMethodStopsBeforeALineTooLong) {
   const std::string text = "short\r\n" + long_line + "\r\nafter\r\n";
   for (const Codec* codec : kCodecs) {
     if (!runs(*codec)) continue;
-    for (const int room : {codec->capacity + 2, 1000, 20000}) {
-      EXPECT_EQ(check(*codec, text, room), "") << codec->name << ", room " << room;
+    for (const int dst : {codec->capacity + 2, 1000, 20000}) {
+      EXPECT_EQ(check(*codec, text, dst), "") << codec->name << ", dst " << dst;
     }
   }
 }
@@ -173,7 +175,7 @@ struct RandomTexts {
   const Codec* codec;
   std::string (*random_line)(std::mt19937&);
   std::uint32_t seed;
-  int least_room;  // that takes a longest line
+  int least_dst;  // that takes a longest line
 };
 
 const RandomTexts kRandomTexts[] = {
@@ -182,8 +184,8 @@ const RandomTexts kRandomTexts[] = {
     {&kUnpackCodec, random_packed_prose_line, 20261225, kUnpackCodec.capacity + 2},
 };
 
-// Against the fast line method, which the line tests hold to the literal one: lines, line
-// ends across the stretches a text method takes at a time, lines that stop it, and rooms from
+// Against the fast line method, which the line tests hold to the reference one: lines, line
+// ends across the stretches a text method takes at a time, lines that stop it, and dsts from
 // the least that takes a line up; for the unpacker, packed prose too.
 TEST_P(TextMethods, TextMethodGoesByLinesOnRandomTexts) {
   for (const RandomTexts& c : kRandomTexts) {
@@ -191,9 +193,9 @@ TEST_P(TextMethods, TextMethodGoesByLinesOnRandomTexts) {
     std::mt19937 rng(c.seed);
     for (int i = 0; i < 400; ++i) {
       const std::string text = testing_support::random_text(rng, 1 + i % 120, c.random_line);
-      const int room = std::uniform_int_distribution<int>(c.least_room, 20000)(rng);
-      ASSERT_EQ(check(*c.codec, text, room, c.codec->line), "")
-          << c.codec->name << ", text " << i << ", room " << room;
+      const int dst = std::uniform_int_distribution<int>(c.least_dst, 20000)(rng);
+      ASSERT_EQ(check(*c.codec, text, dst, c.codec->line), "")
+          << c.codec->name << ", text " << i << ", dst " << dst;
     }
   }
 }
@@ -202,7 +204,7 @@ TEST_P(TextMethods, TextMethodGoesByLinesOnRandomTexts) {
 // restore to 159, 160 and 161 bytes, packed lines of 159 bytes, and a doubled code byte,
 // which sends its chunk to the item-by-item walk, are put at every place of a word and across
 // the ends of chunks by a first line of each length from 0 to 129, with both line ends, in
-// rooms from the least that takes a line up, against the literal method; a packed line of
+// dsts from the least that takes a line up, against the reference method; a packed line of
 // 160 bytes at the end stops it.
 TEST_P(TextMethods, UnpackTextAgreesAtTheEdgesOfItsChecks) {
   const std::string lines[] = {
@@ -229,30 +231,30 @@ TEST_P(TextMethods, UnpackTextAgreesAtTheEdgesOfItsChecks) {
         for (int i = 0; i < 30; ++i)
           text += (doubled && i == 15 ? std::string("a \xFB\xFB b") : repeat('w', 40)) + line_end;
         text += repeat('y', 160) + line_end;
-        for (const int room : {kUnpackCodec.capacity + 2, 700, 5000, 20000}) {
-          ASSERT_EQ(check(kUnpackCodec, text, room), "")
+        for (const int dst : {kUnpackCodec.capacity + 2, 700, 5000, 20000}) {
+          ASSERT_EQ(check(kUnpackCodec, text, dst), "")
               << "first line of " << shift << (doubled ? ", a doubled code byte, " : ", ")
-              << (line_end[1] == 0 ? "CR" : "CR LF") << ", room " << room;
+              << (line_end[1] == 0 ? "CR" : "CR LF") << ", dst " << dst;
         }
       }
     }
   }
 }
 
-// Rooms of every size from the least that takes a line, on lines that restore to 152 and 160
-// bytes after an empty one: the room then runs short after the lines of one walk and before
+// Dsts of every size from the least that takes a line, on lines that restore to 152 and 160
+// bytes after an empty one: dst then runs short after the lines of one walk and before
 // those of the next, and each line must be taken once.
-TEST_P(TextMethods, UnpackTextTakesEachLineOnceInEveryRoom) {
+TEST_P(TextMethods, UnpackTextTakesEachLineOnceWhateverTheDst) {
   std::string text = "\r\n";
   for (int i = 0; i < 10; ++i)
     text += repeat("\xF9\x92", 19) + "\r\n" + repeat("\xF9\x92", 20) + "\r\n";
-  for (int room = kUnpackCodec.capacity + 2; room <= 1400; ++room)
-    ASSERT_EQ(check(kUnpackCodec, text, room), "") << "room " << room;
+  for (int dst = kUnpackCodec.capacity + 2; dst <= 1400; ++dst)
+    ASSERT_EQ(check(kUnpackCodec, text, dst), "") << "dst " << dst;
 }
 
 // The packer chooses phrases for many lines at once, 64 positions to a word: phrases, their
 // overlaps and long runs of rivals are put across every word edge, by a first line of each
-// length from 0 to 63, with both line ends, against the literal method.
+// length from 0 to 63, with both line ends, against the reference method.
 TEST_P(TextMethods, PackTextAgreesAcrossWordEdges) {
   if (!runs(kPackCodec)) GTEST_SKIP() << "the packer has no vector code of its own past AVX2";
   const std::string lines[] = {
@@ -275,8 +277,8 @@ TEST_P(TextMethods, PackTextAgreesAcrossWordEdges) {
   }
 }
 
-// pack_text tells the lines that the unpacker will not give back whole as a round trip of
-// the literal methods finds them. The six passes carry a line of 160 bytes that ends in a
+// pack_text notes the lines that the unpacker will not give back whole as a round trip of
+// the reference methods finds them. The six passes carry a line of 160 bytes that ends in a
 // code byte one byte past the capacity: with its last byte doubled, only the second byte of
 // the pair is lost, and the first stays alone, as the pair was to become; with one more
 // phrase, the line itself is past the capacity.
@@ -338,7 +340,7 @@ TEST_P(TextMethods, PackTextTakesChunksWithBytesAbove127) {
 }
 
 // As the programs run a line: pack it, read the packed line with unpack's capacity, restore
-// it. Without a cut told on the way, the line must come back; a line of n bytes with k code
+// it. Without a cut noted on the way, the line must come back; a line of n bytes with k code
 // bytes and n + k <= 160 must never be cut.
 TEST(Codecs, NoCutToldMeansTheRoundTripIsExact) {
   std::mt19937 rng(20261225);
@@ -350,13 +352,13 @@ TEST(Codecs, NoCutToldMeansTheRoundTripIsExact) {
     const bool reading_cut = line.length > unpack::kLineCapacity;
     lineio::BoundedLine packed = lineio::line_of(lineio::view(line), unpack::kLineCapacity);
     const bool restoring_cut = kUnpackCodec.through_text(packed);
-    const bool told = packing_cut || reading_cut || restoring_cut;
+    const bool notes = packing_cut || reading_cut || restoring_cut;
     int code_bytes = 0;
     for (const char c : text) code_bytes += dictionary::is_code_byte(static_cast<std::uint8_t>(c));
     if (text.size() + static_cast<std::size_t>(code_bytes) <= unpack::kLineCapacity) {
-      ASSERT_FALSE(told) << hex(text);
+      ASSERT_FALSE(notes) << hex(text);
     }
-    if (!told) {
+    if (!notes) {
       ASSERT_EQ(hex(std::string(lineio::view(packed))), hex(text));
       ++whole;
     }

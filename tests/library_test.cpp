@@ -1,6 +1,6 @@
 // The C library against the programs: whole texts give the programs' bytes and the counts
-// their notices tell; a stream gives the same bytes for every way of cutting its input and
-// every room; a line gives what the line method gives; and the errors.
+// their notices say; a stream gives the same bytes for every way of cutting its input and
+// every dst; a line gives what the line method gives; and the errors.
 
 #include "lib/packtext.h"
 
@@ -38,7 +38,7 @@ Result whole(packtext_direction direction, const std::string& text) {
   return r;
 }
 
-// A stream fed pieces of random sizes up to most_in, with rooms up to most_out, and now and
+// A stream fed pieces of random sizes up to most_in, with dsts up to most_out, and now and
 // then a flush.
 Result streamed(packtext_direction direction, const std::string& text, std::mt19937& rng,
                 std::size_t most_in, std::size_t most_out) {
@@ -48,16 +48,16 @@ Result streamed(packtext_direction direction, const std::string& text, std::mt19
   std::uniform_int_distribution<std::size_t> in_size(0, most_in);
   std::uniform_int_distribution<std::size_t> out_size(1, most_out);
   std::size_t at = 0;
-  std::vector<char> room;
+  std::vector<char> dst;
   for (int calls = 0;; ++calls) {
     const std::size_t piece = std::min(text.size() - at, in_size(rng));
     packtext_in in{text.data() + at, piece, 0};
-    room.assign(out_size(rng), '\0');
-    packtext_out out{room.data(), room.size(), 0};
+    dst.assign(out_size(rng), '\0');
+    packtext_out out{dst.data(), dst.size(), 0};
     const bool last = at + piece == text.size();
     const int mode = last ? PACKTEXT_END : calls % 7 == 3 ? PACKTEXT_FLUSH : PACKTEXT_CONTINUE;
     r.status = packtext_stream_run(stream, &out, &in, mode);
-    r.bytes.append(room.data(), out.pos);
+    r.bytes.append(dst.data(), out.pos);
     at += in.pos;
     if (r.status < 0 || (last && in.pos == piece && r.status == PACKTEXT_OK)) break;
     if (calls > 10000000) ADD_FAILURE() << "the stream makes no progress";
@@ -174,7 +174,7 @@ TEST(Library, StreamsGiveTheSameBytesHoweverCut) {
         if (most_in == 1 && text.size() > 3000) continue;  // byte by byte, for the short texts
         SCOPED_TRACE(testing::Message()
                      << (direction == PACKTEXT_PACK ? "pack" : "unpack") << " text " << t
-                     << ", pieces " << most_in << ", rooms " << most_out);
+                     << ", pieces " << most_in << ", dsts " << most_out);
         expect_same(streamed(direction, text, rng, most_in, most_out), expected);
       }
     }
@@ -182,7 +182,7 @@ TEST(Library, StreamsGiveTheSameBytesHoweverCut) {
 }
 
 // A flush gives every whole line taken, also one whose CR is the last byte so far; whether an
-// LF follows it is told by the counts once the next byte comes.
+// LF follows it is in the counts once the next byte comes.
 TEST(Library, AFlushGivesEveryWholeLine) {
   struct Case {
     const char* first;  // flushed
@@ -199,16 +199,16 @@ TEST(Library, AFlushGivesEveryWholeLine) {
     SCOPED_TRACE(hex(std::string(c.first) + c.then));
     packtext_stream* stream = packtext_stream_create(PACKTEXT_PACK);
     ASSERT_NE(stream, nullptr);
-    std::string room(100, '\0');
+    std::string dst(100, '\0');
     packtext_in in{c.first, std::strlen(c.first), 0};
-    packtext_out out{room.data(), room.size(), 0};
+    packtext_out out{dst.data(), dst.size(), 0};
     EXPECT_EQ(packtext_stream_run(stream, &out, &in, PACKTEXT_FLUSH), PACKTEXT_OK);
-    EXPECT_EQ(room.substr(0, out.pos), c.given);
-    std::string all = room.substr(0, out.pos);
+    EXPECT_EQ(dst.substr(0, out.pos), c.given);
+    std::string all = dst.substr(0, out.pos);
     in = {c.then, std::strlen(c.then), 0};
     out.pos = 0;
     EXPECT_EQ(packtext_stream_run(stream, &out, &in, PACKTEXT_END), PACKTEXT_OK);
-    all += room.substr(0, out.pos);
+    all += dst.substr(0, out.pos);
     packtext_counts counts{};
     packtext_stream_counts(stream, &counts);
     const Result expected = whole(PACKTEXT_PACK, std::string(c.first) + c.then);
@@ -246,11 +246,11 @@ TEST(Library, LinesAreTheLineMethods) {
     const struct {
       int (*run)(const void*, size_t, void*, size_t, int*);
       int capacity;
-      bool (*literal)(lineio::BoundedLine&);
-    } ways[] = {{packtext_pack_line, 255, codec_contract::kPackCodec.literal},
-                {packtext_unpack_line, 160, codec_contract::kUnpackCodec.literal}};
+      bool (*reference)(lineio::BoundedLine&);
+    } ways[] = {{packtext_pack_line, 255, codec_contract::kPackCodec.reference},
+                {packtext_unpack_line, 160, codec_contract::kUnpackCodec.reference}};
     for (const auto& way : ways) {
-      const auto [expected, expected_cut] = turned_and_cut(line, way.capacity, way.literal);
+      const auto [expected, expected_cut] = converted_and_cut(line, way.capacity, way.reference);
       std::string out(255, '\0');
       int cut = -1;
       const int n = way.run(line.data(), line.size(), out.data(), out.size(), &cut);

@@ -119,7 +119,7 @@ TEST_F(ProgramsTest, FullDisk) {
 }
 
 TEST_F(ProgramsTest, OutputPipeThatNobodyReadsAnyMore) {
-  // More packed bytes than the pipe holds once pack has widened it to a request, with room
+  // More packed bytes than the pipe holds once pack has widened it to a request, with space
   // to spare (digits and capitals hold no phrase), and a reader that takes ten of them and
   // goes: pack must meet the pipe without a reader.
   std::string text;

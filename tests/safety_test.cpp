@@ -336,13 +336,13 @@ TEST(SafetyTest, CutLinesAreTold) {
 
 // pack's promise: it says nothing exactly when unpack gives q.q back byte for byte, and
 // otherwise one line for each way in which it will not.
-void expect_promise_kept(const std::string& text, const std::string& told) {
+void expect_promise_kept(const std::string& text, const std::string& notes) {
   ScratchFolder folder;
   write_file(folder / "q.q", text);
   const RunResult packed = run_in_folder(kPack.path, folder.path());
   EXPECT_EQ(packed.status, 0);
   EXPECT_EQ(packed.output, "");
-  EXPECT_EQ(packed.errors, told);
+  EXPECT_EQ(packed.errors, notes);
   ASSERT_EQ(run_in_folder(kUnpack.path, folder.path()).status, 0);
   EXPECT_EQ(read_file(folder / "e.e") == text, packed.errors.empty()) << hex(text);
 }
@@ -365,7 +365,7 @@ TEST(SafetyTest, PackTellsEachWayTheTextWillNotComeBack) {
   struct Case {
     const char* name;
     std::string text;
-    const char* told;
+    const char* notes;
   };
   const Case cases[] = {
       {"lone LFs", "ab\ncd\r\n\nef\r\n", ""},
@@ -378,7 +378,7 @@ TEST(SafetyTest, PackTellsEachWayTheTextWillNotComeBack) {
        "pack: 1 line will not fit in unpack's 160 bytes and will come back cut: line 1 of q.q.\n"},
       {"a line that grows past 160 while restored", grows + "\r\n",
        "pack: 1 line will not fit in unpack's 160 bytes and will come back cut: line 1 of q.q.\n"},
-      {"a line cut at 255, told once", repeat('x', 300) + "\r\n",
+      {"a line cut at 255, noted once", repeat('x', 300) + "\r\n",
        "pack: 1 line did not fit in 255 bytes and was cut: line 1 of q.q.\n"},
       {"lone CRs", "a\rb\r\rc\r\n",
        "pack: 3 lines end in a CR without an LF and will come back ending in CR LF; the first is "
@@ -433,7 +433,7 @@ TEST(SafetyTest, PackTellsEachWayTheTextWillNotComeBack) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    expect_promise_kept(c.text, c.told);
+    expect_promise_kept(c.text, c.notes);
   }
 }
 

@@ -52,27 +52,27 @@ std::string bytes_of(const lineio::BoundedLine& line) {
   return std::string(lineio::view(line));
 }
 
-std::pair<std::string, bool> turned_and_cut(const std::string& bytes, int capacity,
-                                            codec_contract::LineMethod method) {
+std::pair<std::string, bool> converted_and_cut(const std::string& bytes, int capacity,
+                                               codec_contract::LineMethod method) {
   lineio::BoundedLine line = lineio::line_of(bytes, capacity);
   const bool cut = method(line);
   return {hex(bytes_of(line)), cut};
 }
 
-void expect_same_as_literal(const codec_contract::Codec& codec, const std::string& bytes) {
-  const auto literal = turned_and_cut(bytes, codec.capacity, codec.literal);
-  ASSERT_EQ(turned_and_cut(bytes, codec.capacity, codec.line), literal)
+void expect_same_as_reference(const codec_contract::Codec& codec, const std::string& bytes) {
+  const auto reference = converted_and_cut(bytes, codec.capacity, codec.reference);
+  ASSERT_EQ(converted_and_cut(bytes, codec.capacity, codec.line), reference)
       << codec.name << ", line method: " << hex(bytes);
-  ASSERT_EQ(turned_and_cut(bytes, codec.capacity, codec.through_text), literal)
+  ASSERT_EQ(converted_and_cut(bytes, codec.capacity, codec.through_text), reference)
       << codec.name << ", text method: " << hex(bytes);
 }
 
 void expect_texts_by_lines(const codec_contract::Codec& codec, const std::vector<TextCase>& cases,
-                           const std::vector<int>& rooms) {
+                           const std::vector<int>& capacities) {
   for (const TextCase& c : cases) {
-    for (const int room : rooms) {
-      EXPECT_EQ(codec_contract::check_text(codec, c.text, room), "")
-          << codec.name << ": " << c.name << ", room " << room;
+    for (const int dst : capacities) {
+      EXPECT_EQ(codec_contract::check_text(codec, c.text, dst), "")
+          << codec.name << ": " << c.name << ", dst " << dst;
     }
   }
 }

@@ -32,21 +32,21 @@ std::string bytes_of(const lineio::BoundedLine& line);
 
 // A line method's result on the bytes, as a line of the capacity: the line in hex, and
 // whether the method cut it.
-std::pair<std::string, bool> turned_and_cut(const std::string& bytes, int capacity,
-                                            codec_contract::LineMethod method);
+std::pair<std::string, bool> converted_and_cut(const std::string& bytes, int capacity,
+                                               codec_contract::LineMethod method);
 
 // That the codec's line method, and its text method run on the line alone, give the line and
-// the cut that its literal method gives.
-void expect_same_as_literal(const codec_contract::Codec& codec, const std::string& bytes);
+// the cut that its reference method gives.
+void expect_same_as_reference(const codec_contract::Codec& codec, const std::string& bytes);
 
-// codec_contract::check_text of the codec on each of the named texts with each of the room
+// codec_contract::check_text of the codec on each of the named texts with each of dst
 // sizes.
 struct TextCase {
   const char* name;
   std::string text;
 };
 void expect_texts_by_lines(const codec_contract::Codec& codec, const std::vector<TextCase>& cases,
-                           const std::vector<int>& rooms);
+                           const std::vector<int>& capacities);
 
 // A text of the given number of random_line lines, each ended by CR LF, a lone CR, CR CR LF
 // or nothing (which runs it into the next).

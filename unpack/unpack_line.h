@@ -7,7 +7,7 @@
 // reading of the items from the left; at the capacity, the pass order decides what is lost.
 //
 // unpack_line reads the items in one pass from the left when no step can carry the line past
-// 160 bytes, and runs the six passes otherwise; unpack_line_literal always runs the six
+// 160 bytes, and runs the six passes otherwise; unpack_line_reference always runs the six
 // passes step by step on the bounded line operations and stays as the reference.
 
 #ifndef UNPACK_UNPACK_LINE_H_
@@ -27,28 +27,28 @@ inline constexpr int kLineCapacity = lineio::kRestoredLineCapacity;
 // lost.
 bool unpack_line(lineio::BoundedLine& line);
 
-// Room for a restored line and the over-read margin written past its end.
-inline constexpr int kRestoredRoom = kLineCapacity + lineio::kOverReadMargin;
+// Dst for a restored line and the over-read margin written past its end.
+inline constexpr int kRestoredLineBytes = kLineCapacity + lineio::kOverReadMargin;
 
 // unpack_line for a line given as length bytes (at most 160), readable kOverReadMargin bytes
 // past its end (a line's storage of 255 bytes holds that past 160); writes the restored line to
-// out, which has room for kRestoredRoom bytes, and returns its length.
+// out, which has dst for kRestoredLineBytes bytes, and returns its length.
 int unpack_bytes(const std::uint8_t* bytes, int length, std::uint8_t* out, bool& cut);
 
 // unpack_line for each of the lines at the start of size bytes of text, as lineio::split_line
-// finds them with the capacity 160, for as long as the room keeps space for a longest line:
-// writes each restored line and a CR LF to room and counts what it took and wrote, and the
-// lines it cut. The text is readable, and the room writable, lineio::kSpareBytes past their
+// finds them with the capacity 160, for as long as dst keeps space for a longest line:
+// writes each restored line and a CR LF to dst and counts what it took and wrote, and the
+// lines it cut. The text is readable, and dst writable, lineio::kSpareBytes past their
 // sizes.
-lineio::TextCounts unpack_text(const std::uint8_t* text, int size, std::uint8_t* room,
-                               int room_size);
+lineio::TextCounts unpack_text(const std::uint8_t* text, int size, std::uint8_t* dst,
+                               int dst_capacity);
 
 // unpack_text on the given vector code, which the processor must have, where unpack_text runs
 // the best it has: for the tests, which run each.
-lineio::TextCounts unpack_text_with(const std::uint8_t* text, int size, std::uint8_t* room,
-                                    int room_size, lineio::Vectors vectors);
+lineio::TextCounts unpack_text_with(const std::uint8_t* text, int size, std::uint8_t* dst,
+                                    int dst_capacity, lineio::Vectors vectors);
 
-bool unpack_line_literal(lineio::BoundedLine& line);
+bool unpack_line_reference(lineio::BoundedLine& line);
 
 // Replaces the code pair at position p, whose first byte is code_byte and whose second byte
 // is an index byte, by its phrase; bytes pushed past the capacity are lost, and then it

@@ -33,7 +33,7 @@ int unpack_bytes(const std::uint8_t* bytes, int length, std::uint8_t* out, bool&
   int i = 0;
   while (i < length) {
     // Bytes below 128 stand for themselves: take them sixteen at a time, the line being
-    // readable, and the room writable, that far past its end.
+    // readable, and dst writable, that far past its end.
 #if defined(__SSE2__)
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(&out[n]), chunk);
@@ -72,7 +72,7 @@ int unpack_bytes(const std::uint8_t* bytes, int length, std::uint8_t* out, bool&
         reach += phrase_length - 2;
         if (reach > kLineCapacity) {
           // The six passes, for a line that may grow past the capacity.
-          return lineio::apply_to_bytes(unpack_line_literal, kLineCapacity, bytes, length, out,
+          return lineio::apply_to_bytes(unpack_line_reference, kLineCapacity, bytes, length, out,
                                         cut);
         }
         std::memcpy(&out[n], padded_phrase(b, next), kLongestPhrase);
@@ -88,7 +88,7 @@ int unpack_bytes(const std::uint8_t* bytes, int length, std::uint8_t* out, bool&
 }
 
 bool unpack_line(lineio::BoundedLine& line) {
-  std::array<std::uint8_t, kRestoredRoom> out;
+  std::array<std::uint8_t, kRestoredLineBytes> out;
   bool cut = false;
   const int length = unpack_bytes(line.bytes.data(), line.length, out.data(), cut);
   std::memcpy(line.bytes.data(), out.data(), static_cast<std::size_t>(length));

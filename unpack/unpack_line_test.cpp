@@ -13,10 +13,10 @@ namespace packtext::unpack {
 namespace {
 
 using testing_support::bytes_of;
-using testing_support::expect_same_as_literal;
+using testing_support::converted_and_cut;
+using testing_support::expect_same_as_reference;
 using testing_support::hex;
 using testing_support::repeat;
-using testing_support::turned_and_cut;
 
 TEST(UnpackLine, ExpansionPastTheCapacityLosesTheEnd) {
   lineio::BoundedLine line = lineio::line_of(repeat('a', 155) + "\xF9\x93", kLineCapacity);
@@ -26,7 +26,7 @@ TEST(UnpackLine, ExpansionPastTheCapacityLosesTheEnd) {
 
 // Lines whose restored length is at or around 160: a filler, then two items whose growth
 // decides whether anything is pushed out, in every order of the tables.
-TEST(UnpackLine, FastEqualsLiteralAroundTheCapacity) {
+TEST(UnpackLine, FastEqualsReferenceAroundTheCapacity) {
   const std::string items[] = {"\xF9\x93", "\xFA\x9C", "\xFB\xD8", "\xFE\x94", "\xFD\xFD",
                                "\xF9\xF9", "\xFC",     "\xFE\x41", "\x97",     "zz"};
   for (int filler = 130; filler <= 160; ++filler) {
@@ -38,22 +38,22 @@ TEST(UnpackLine, FastEqualsLiteralAroundTheCapacity) {
           std::string bytes = repeat('a', head);
           bytes.append(first).append(repeat('b', filler - head)).append(second);
           bytes.resize(std::min<std::size_t>(bytes.size(), kLineCapacity));
-          expect_same_as_literal(codec_contract::kUnpackCodec, bytes);
+          expect_same_as_reference(codec_contract::kUnpackCodec, bytes);
         }
       }
     }
   }
 }
 
-TEST(UnpackLine, FastEqualsLiteralOnRandomLines) {
+TEST(UnpackLine, FastEqualsReferenceOnRandomLines) {
   std::mt19937 rng(20261222);
   for (int i = 0; i < 50000; ++i)
-    expect_same_as_literal(codec_contract::kUnpackCodec,
-                           testing_support::random_packed_line(rng, 160));
+    expect_same_as_reference(codec_contract::kUnpackCodec,
+                             testing_support::random_packed_line(rng, 160));
 }
 
 // As the packer's: many lines, line ends across pieces of the text, lines that stop it, and
-// rooms from the least that takes a line up.
+// dsts from the least that takes a line up.
 TEST(UnpackText, UnpacksEachLineAsUnpackLine) {
   std::string packed;
   while (packed.size() < 7000) packed += "\xF9\x92x\xFE\x93\r\n\xFB\xFB\xFC\r\n";

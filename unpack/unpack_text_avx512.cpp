@@ -1,7 +1,7 @@
 // The AVX-512 walk of the fast unpacker over whole lines (unpack_text_fast.cpp), for a
 // processor that has AVX-512's compress. A chunk goes in three loops, none of which leaves at
 // a branch that varies with the text: the marked bytes are listed with compress a word at a
-// time, every item's place in the room is worked out from the list 32 items at a time, and the
+// time, every item's place in dst is worked out from the list 32 items at a time, and the
 // walk copies each item's run and bytes to their places. The functions are compiled for
 // AVX-512 alone, and called only where the processor has it; on other targets the file builds
 // nothing.
@@ -24,7 +24,7 @@ namespace packtext::unpack {
 #if defined(LINEIO_AVX512_DISPATCH)
 namespace {
 
-// The marked bytes in order, with room for a word more past the last: where each is, the byte
+// The marked bytes in order, with dst for a word more past the last: where each is, the byte
 // itself and the byte after it.
 struct ItemList {
   std::array<std::uint16_t, kMarkedBytes + 64> at;
@@ -83,7 +83,7 @@ inline constexpr auto kPositions = make_positions();
 // growth.
 struct ItemPlaces {
   std::array<std::uint16_t, kMarkedBytes + 32> run_from;   // in the chunk
-  std::array<std::uint16_t, kMarkedBytes + 32> run_to;     // in the room, from the walk's start
+  std::array<std::uint16_t, kMarkedBytes + 32> run_to;     // in dst, from the walk's start
   std::array<std::uint16_t, kMarkedBytes + 32> bytes_to;   // the same
   std::array<std::uint16_t, kMarkedBytes + 32> entry;      // its entry of the item table
   std::array<std::uint16_t, kMarkedBytes + 32> long_runs;  // items after a run of over kWideCopy
@@ -100,7 +100,7 @@ struct ItemPlaces {
   return v;
 }
 
-// Places the count listed items for a walk into the room from n, and lists the room offsets of
+// Places the count listed items for a walk into dst from n, and lists dst offsets of
 // the line ends as walk_lines does; returns the lines.
 [[gnu::target(LINEIO_AVX512_TARGET)]] int place_items_avx512(const ItemList& items, int count,
                                                              int n, ItemPlaces& places,
@@ -171,7 +171,7 @@ struct ItemPlaces {
   return lines;
 }
 
-// walk_lines over the placed items: out is the room from the walk's start.
+// walk_lines over the placed items: out is dst from the walk's start.
 [[gnu::target(LINEIO_AVX512_TARGET)]] void walk_places_avx512(
     const std::uint8_t* bytes, const ItemPlaces& places, int count,
     std::uint8_t* out) {  // NOLINT(readability-non-const-parameter): the walk writes it
@@ -192,14 +192,14 @@ struct ItemPlaces {
 
 }  // namespace
 
-int walk_lines_avx512(const std::uint8_t* bytes, const CodeMarks& marks, std::uint8_t* room, int n,
+int walk_lines_avx512(const std::uint8_t* bytes, const CodeMarks& marks, std::uint8_t* dst, int n,
                       LineEnds& ends) {
   ItemList items;
   const int count = list_items_avx512(bytes, marks, items);
   if (count < 0) return -1;
   ItemPlaces places;
   const int lines = place_items_avx512(items, count, n, places, ends);
-  walk_places_avx512(bytes, places, count, room + n);
+  walk_places_avx512(bytes, places, count, dst + n);
   return lines;
 }
 #endif

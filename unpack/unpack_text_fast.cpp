@@ -82,26 +82,26 @@ int cut_after_chunk(CodeMarks& marks, const std::uint8_t* bytes, int chunk) {
 // What an item writes at most, for each byte of the text it takes: 8 for a pair of 2.
 inline constexpr int kGrowth = 4;
 
-// The room that a walk over the marked bytes can write into: every item and literal run writes
+// Dst that a walk over the marked bytes can write into: every item and literal run writes
 // at most kGrowth bytes for each byte it takes, the walk takes at most the marked bytes and
 // the byte after the last, and a literal run's copy reads and writes up to lineio::kWideCopy
 // bytes past the run (lineio::copy_run_wide), within the spare bytes past the text. With that
-// much room the walk needs no check of the room.
-constexpr int walk_room(int marked_words) {
+// much dst the walk needs no check of dst.
+constexpr int walk_out(int marked_words) {
   return kGrowth * (64 * marked_words + 1) + lineio::kWideCopy;
 }
 // A walk's results span less than 64 KiB, as LineEnds needs.
-static_assert(walk_room(CodeMarks::kWords) < 0x10000);
+static_assert(walk_out(CodeMarks::kWords) < 0x10000);
 
-// A chunk is at least this long; where the room is too short for a walk over it, lines go
+// A chunk is at least this long; where dst is too short for a walk over it, lines go
 // through restore_checked.
 inline constexpr int kLeastChunk = 64;
 
-// Otherwise a line is started only with this much room, so that what it writes, kGrowth bytes
+// Otherwise a line is started only with this much dst, so that what it writes, kGrowth bytes
 // for each of the fewer than 160 bytes before its CR and the copies' run-over, lands in the
-// room or its spare bytes.
-inline constexpr int kLineRoom = kGrowth * kLineCapacity + lineio::kWideCopy - lineio::kSpareBytes;
-static_assert(kLineRoom >= kLineCapacity + 2, "a longest restored line and its CR LF");
+// dst or its spare bytes.
+inline constexpr int kLineOut = kGrowth * kLineCapacity + lineio::kWideCopy - lineio::kSpareBytes;
+static_assert(kLineOut >= kLineCapacity + 2, "a longest restored line and its CR LF");
 
 // Whether two code bytes stand side by side in the marked bytes: a doubled code byte, for one,
 // which never comes of prose, and which the six passes may read otherwise than one reading
@@ -121,9 +121,9 @@ bool has_adjacent_codes(const CodeMarks& marks) {
   lineio::copy_run_wide(to, from, n);
 }
 
-// Restores the lines of the marked bytes into the room from n on, without a single check:
+// Restores the lines of the marked bytes into dst from n on, without a single check:
 // for marks cut after the chunk without code bytes side by side (has_adjacent_codes), and a
-// room of at least walk_room bytes. Returns the lines it restored, and where the result of each
+// dst of at least walk_out bytes. Returns the lines it restored, and where the result of each
 // ends: ends[k] is where the CR LF of line k went (LineEnds); the bytes after the last line are
 // scratch. Whether each line stayed within the capacity is for the caller to check, at the ends.
 //
@@ -131,7 +131,7 @@ bool has_adjacent_codes(const CodeMarks& marks) {
 // then its entry's 8 bytes, and a line end moves on only the count of lines, since the kind of
 // the next item is as good as random and a branch on it would miss at every line.
 int walk_lines(const std::uint8_t* bytes, const CodeMarks& marks,
-               std::uint8_t* room,  // NOLINT(readability-non-const-parameter): the walk writes it
+               std::uint8_t* dst,  // NOLINT(readability-non-const-parameter): the walk writes it
                int n, LineEnds& ends) {
   const std::uint8_t* from = bytes;  // the next byte to copy
   auto to = static_cast<std::size_t>(n);
@@ -144,11 +144,11 @@ int walk_lines(const std::uint8_t* bytes, const CodeMarks& marks,
       const std::size_t e = item_entry(at[0], at[1]);
       const ItemStep& step = kItems.step[e];
       const auto run = at - from;
-      std::memcpy(room + to, from, lineio::kWideCopy);
+      std::memcpy(dst + to, from, lineio::kWideCopy);
       if (run > lineio::kWideCopy) [[unlikely]]
-        copy_long_run(room + to, from, static_cast<int>(run));
+        copy_long_run(dst + to, from, static_cast<int>(run));
       to += static_cast<std::size_t>(run);
-      std::memcpy(room + to, kItems.text[e].data(), dictionary::kLongestPhrase);
+      std::memcpy(dst + to, kItems.text[e].data(), dictionary::kLongestPhrase);
       ends[lines] = static_cast<std::uint16_t>(to);
       to += step.written;
       from = at + step.taken;
@@ -178,32 +178,32 @@ int start_of_line(const CodeMarks& marks, const std::uint8_t* bytes, int k) {
 // How a checked walk over a chunk ended.
 enum class Walked : std::uint8_t {
   chunk,      // it took every line that starts in the chunk
-  room,       // the room has less than kLineRoom bytes left
+  dst,        // dst has less than kLineOut bytes left
   not_taken,  // the next line reaches the capacity, or its CR is not in the marked bytes
 };
 
-// Restores the lines of the marked bytes from position from, a line's start, into the room,
+// Restores the lines of the marked bytes from position from, a line's start, into dst,
 // each with a CR LF, and counts what it took, wrote and cut, checking every item: a line that
 // reaches the capacity stops it, a line that grew past 160 bytes or holds a doubled code byte
-// is redone through the six passes, and a room too full for another line stops it. The marks
+// is redone through the six passes, and a dst too full for another line stops it. The marks
 // end at the chunk's last CR when chunk_cr, its position, is not -1. The items are read as
 // walk_lines reads them.
 Walked restore_checked(const std::uint8_t* bytes, const CodeMarks& marks, int chunk_cr, int from,
-                       std::uint8_t* room, int room_size, lineio::TextCounts& counts) {
+                       std::uint8_t* dst, int dst_capacity, lineio::TextCounts& counts) {
   int start = from;         // the line's first byte
   int i = from;             // the next byte of the line to copy
-  int n = counts.written;   // the next byte of the room
+  int n = counts.written;   // the next byte of dst
   int line_out = n;         // where the line's result starts
   bool six_passes = false;  // the line holds a doubled code byte
   std::int64_t lines = 0;
-  const int room_end = room_size - kLineRoom;  // the last start of a line
+  const int dst_end = dst_capacity - kLineOut;  // the last start of a line
   const auto stop = [&](Walked walked) {
     counts.taken += start;
     counts.written = line_out;
     counts.notes.lines += lines;
     return walked;
   };
-  if (n > room_end) return stop(Walked::room);
+  if (n > dst_end) return stop(Walked::dst);
   for (int w = from / 64; w < marks.words; ++w) {
     const auto word = static_cast<std::size_t>(w);
     std::uint64_t bits = marks.code[word] | marks.cr[word];
@@ -211,14 +211,14 @@ Walked restore_checked(const std::uint8_t* bytes, const CodeMarks& marks, int ch
     for (; bits != 0; bits &= bits - 1) {
       const int p = w * 64 + std::countr_zero(bits);
       // As split_line would find the line: shorter than the capacity. Stopping here also keeps
-      // what it writes within kLineRoom.
+      // what it writes within kLineOut.
       if (p - start >= kLineCapacity) return stop(Walked::not_taken);
       const std::size_t e = item_entry(bytes[p], bytes[p + 1]);
       const ItemStep& step = kItems.step[e];
       const int out = n + p - i;  // where the item's bytes go
       if (step.line_end == 0) {
-        lineio::copy_run_wide(room + n, bytes + i, p - i);
-        std::memcpy(room + out, kItems.text[e].data(), dictionary::kLongestPhrase);
+        lineio::copy_run_wide(dst + n, bytes + i, p - i);
+        std::memcpy(dst + out, kItems.text[e].data(), dictionary::kLongestPhrase);
         n = out + step.written;
         i = p + step.taken;
         six_passes = six_passes || step.six_passes;
@@ -227,23 +227,23 @@ Walked restore_checked(const std::uint8_t* bytes, const CodeMarks& marks, int ch
       const int length = p - start;
       if (out - line_out > kLineCapacity || six_passes) {
         bool cut = false;
-        n = line_out + unpack_bytes(bytes + start, length, room + line_out, cut);
+        n = line_out + unpack_bytes(bytes + start, length, dst + line_out, cut);
         if (cut) {
           lineio::note_line(counts.notes.cut, counts.notes.lines + lines + 1, bytes + start,
                             length);
         }
       } else {
-        lineio::copy_run_wide(room + n, bytes + i, p - i);
+        lineio::copy_run_wide(dst + n, bytes + i, p - i);
         n = out;
       }
-      room[n] = lineio::kCarriageReturn;
-      room[n + 1] = lineio::kLineFeed;
+      dst[n] = lineio::kCarriageReturn;
+      dst[n + 1] = lineio::kLineFeed;
       n += 2;
       start = i = p + step.taken;
       line_out = n;
       six_passes = false;
       ++lines;
-      if (n > room_end) return stop(Walked::room);
+      if (n > dst_end) return stop(Walked::dst);
     }
   }
   return stop(chunk_cr >= 0 ? Walked::chunk : Walked::not_taken);
@@ -255,18 +255,18 @@ Walked restore_checked(const std::uint8_t* bytes, const CodeMarks& marks, int ch
 // item restores fewer bytes than it takes, so a line that reaches the capacity in the packed text
 // has a result of 160 bytes or more too.
 Walked restore_chunk(const std::uint8_t* bytes, const CodeMarks& marks, int chunk_cr,
-                     std::uint8_t* room, int room_size, lineio::TextCounts& counts,
+                     std::uint8_t* dst, int dst_capacity, lineio::TextCounts& counts,
                      [[maybe_unused]] bool listed) {
   int from = 0;
-  if (room_size - counts.written >= walk_room(marks.words)) {
+  if (dst_capacity - counts.written >= walk_out(marks.words)) {
     LineEnds ends;
     int lines = -1;
 #if defined(LINEIO_AVX512_DISPATCH)
-    if (listed) lines = walk_lines_avx512(bytes, marks, room, counts.written, ends);
+    if (listed) lines = walk_lines_avx512(bytes, marks, dst, counts.written, ends);
 #endif
     if (!listed && !has_adjacent_codes(marks))
-      lines = walk_lines(bytes, marks, room, counts.written, ends);
-    if (lines < 0) return restore_checked(bytes, marks, chunk_cr, 0, room, room_size, counts);
+      lines = walk_lines(bytes, marks, dst, counts.written, ends);
+    if (lines < 0) return restore_checked(bytes, marks, chunk_cr, 0, dst, dst_capacity, counts);
     int k = 0;
     for (; k < lines; ++k) {
       const int length =
@@ -283,22 +283,22 @@ Walked restore_chunk(const std::uint8_t* bytes, const CodeMarks& marks, int chun
     // Line k may have grown past the capacity, or reached it in the packed text.
     from = start_of_line(marks, bytes, k);
   }
-  return restore_checked(bytes, marks, chunk_cr, from, room, room_size, counts);
+  return restore_checked(bytes, marks, chunk_cr, from, dst, dst_capacity, counts);
 }
 
-// Near the end of the room, the lines go one at a time through unpack_bytes, which writes at
-// most kRestoredRoom bytes past where a line starts, for as long as the room keeps space for a
+// Near the end of dst, the lines go one at a time through unpack_bytes, which writes at
+// most kRestoredLineBytes bytes past where a line starts, for as long as dst keeps space for a
 // longest line.
-void restore_to_room_end(const std::uint8_t* text, int size, std::uint8_t* room, int room_size,
-                         lineio::TextCounts& counts) {
+void restore_to_dst_end(const std::uint8_t* text, int size, std::uint8_t* dst, int dst_capacity,
+                        lineio::TextCounts& counts) {
   int length = 0;
   int next = 0;
   while (
-      room_size - counts.written >= kLineCapacity + 2 &&
+      dst_capacity - counts.written >= kLineCapacity + 2 &&
       lineio::split_line(text + counts.taken, size - counts.taken, kLineCapacity, length, next)) {
     bool cut = false;
     const std::uint8_t* line = text + counts.taken;
-    std::uint8_t* out = room + counts.written;
+    std::uint8_t* out = dst + counts.written;
     const int restored = unpack_bytes(line, length, out, cut);
     out[restored] = lineio::kCarriageReturn;
     out[restored + 1] = lineio::kLineFeed;
@@ -311,13 +311,13 @@ void restore_to_room_end(const std::uint8_t* text, int size, std::uint8_t* room,
 
 }  // namespace
 
-lineio::TextCounts unpack_text(const std::uint8_t* text, int size, std::uint8_t* room,
-                               int room_size) {
-  return unpack_text_with(text, size, room, room_size, lineio::best_vectors());
+lineio::TextCounts unpack_text(const std::uint8_t* text, int size, std::uint8_t* dst,
+                               int dst_capacity) {
+  return unpack_text_with(text, size, dst, dst_capacity, lineio::best_vectors());
 }
 
-lineio::TextCounts unpack_text_with(const std::uint8_t* text, int size, std::uint8_t* room,
-                                    int room_size, lineio::Vectors vectors) {
+lineio::TextCounts unpack_text_with(const std::uint8_t* text, int size, std::uint8_t* dst,
+                                    int dst_capacity, lineio::Vectors vectors) {
   lineio::TextCounts counts;
   CodeMarks marks;
   const bool listed = vectors == lineio::Vectors::avx512;
@@ -325,15 +325,15 @@ lineio::TextCounts unpack_text_with(const std::uint8_t* text, int size, std::uin
     // A line that starts in a chunk ends within the capacity, or is not taken.
     const int rest = size - counts.taken;
     const std::uint8_t* bytes = text + counts.taken;
-    // Near the end of the room, a chunk as long as one walk can write into what is left.
+    // Near the end of dst, a chunk as long as one walk can write into what is left.
     const int chunk = std::clamp(
-        (room_size - counts.written - lineio::kWideCopy) / kGrowth - (kLineCapacity + 1) - 64,
+        (dst_capacity - counts.written - lineio::kWideCopy) / kGrowth - (kLineCapacity + 1) - 64,
         kLeastChunk, kChunkBytes);
     mark_codes(bytes, std::min(rest - 1, chunk + kLineCapacity + 1), marks, vectors);
     const int chunk_cr = cut_after_chunk(marks, bytes, chunk);
-    const Walked walked = restore_chunk(bytes, marks, chunk_cr, room, room_size, counts, listed);
+    const Walked walked = restore_chunk(bytes, marks, chunk_cr, dst, dst_capacity, counts, listed);
     if (walked == Walked::chunk) continue;
-    if (walked == Walked::room) restore_to_room_end(text, size, room, room_size, counts);
+    if (walked == Walked::dst) restore_to_dst_end(text, size, dst, dst_capacity, counts);
     return counts;
   }
 }

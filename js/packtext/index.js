@@ -218,7 +218,7 @@ function transformer(direction, owner) {
 // Streams of any size in constant memory, like CompressionStream: write Uint8Array chunks,
 // read the packed (or restored) bytes. Once the readable side is done, counts holds what the
 // whole text gave.
-class TurningStream extends TransformStream {
+class CodecStream extends TransformStream {
   #owner;
   constructor(direction) {
     const owner = { counts: null };
@@ -230,13 +230,13 @@ class TurningStream extends TransformStream {
   }
 }
 
-export class PackStream extends TurningStream {
+export class PackStream extends CodecStream {
   constructor() {
     super(kPack);
   }
 }
 
-export class UnpackStream extends TurningStream {
+export class UnpackStream extends CodecStream {
   constructor() {
     super(kUnpack);
   }

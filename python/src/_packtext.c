@@ -1,6 +1,6 @@
 /* packtext._packtext: the C library packtext (lib/packtext.h) for Python, on the CPython C
  * API. Whole texts go through packtext_pack and packtext_unpack straight into a bytes object,
- * streams through packtext_stream_run; the GIL is let go while a large input is turned, with
+ * streams through packtext_stream_run; the GIL is let go while a large input is converted, with
  * the caller's buffer held all the while. */
 
 #define PY_SSIZE_T_CLEAN
@@ -321,7 +321,7 @@ static PyObject* stream_finished(PyObject* obj, void* closure) {
 static PyMethodDef packer_methods[] = {
     {"feed", stream_feed, METH_O,
      "feed($self, data, /)\n--\n\nTakes the next piece of the text and gives the packed bytes "
-     "of the lines turned so far; a line not yet ended, and up to STREAM_IN_SIZE bytes of "
+     "of the lines converted so far; a line not yet ended, and up to STREAM_IN_SIZE bytes of "
      "whole lines, may be held for a later call (flush() gives the whole lines)."},
     {"flush", stream_flush, METH_NOARGS,
      "flush($self, /)\n--\n\nGives the packed bytes of every whole line fed so far."},
@@ -335,7 +335,7 @@ static PyMethodDef packer_methods[] = {
 static PyMethodDef unpacker_methods[] = {
     {"feed", stream_feed, METH_O,
      "feed($self, data, /)\n--\n\nTakes the next piece of the packed text and gives the "
-     "unpacked bytes of the lines turned so far; a line not yet ended, and up to "
+     "unpacked bytes of the lines converted so far; a line not yet ended, and up to "
      "STREAM_IN_SIZE bytes of whole lines, may be held for a later call (flush() gives the "
      "whole lines)."},
     {"flush", stream_flush, METH_NOARGS,
@@ -349,7 +349,7 @@ static PyMethodDef unpacker_methods[] = {
 
 static PyGetSetDef stream_getset[] = {
     {"counts", stream_counts, NULL,
-     "What the text so far tells of its lines, as Counts; final after finish().", NULL},
+     "The counts of the text so far, as Counts; final after finish().", NULL},
     {"finished", stream_finished, NULL, "Whether finish() has ended the text.", NULL},
     {NULL, NULL, NULL, NULL, NULL}};
 

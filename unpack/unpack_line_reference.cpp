@@ -16,7 +16,7 @@ bool expand_pair(BoundedLine& line, std::uint8_t code_byte, Position p) {
   return cut;
 }
 
-bool unpack_line_literal(BoundedLine& line) {
+bool unpack_line_reference(BoundedLine& line) {
   bool cut = false;
   for (int c = dictionary::kFirstCodeByte; c <= dictionary::kLastCodeByte; ++c) {
     const auto code = static_cast<std::uint8_t>(c);

@@ -49,7 +49,7 @@ void replace_phrases(BoundedLine& line) {
 
 }  // namespace
 
-bool pack_line_literal(BoundedLine& line) {
+bool pack_line_reference(BoundedLine& line) {
   const bool cut = double_code_bytes(line);
   replace_phrases(line);
   return cut;

@@ -1,4 +1,4 @@
-// Fuzz target line_fast_vs_literal: one line, packed (or unpacked) by the fast method and by
+// Fuzz target line_fast_vs_reference: one line, packed (or unpacked) by the fast method and by
 // the step-by-step reference, which must give the same bytes. The first input byte chooses:
 //
 //   bit 0      0: pack, a line of capacity 255; 1: unpack, a line of capacity 160
@@ -7,11 +7,11 @@
 //                 value of bits 2 to 5 (0 to 15): full and nearly full lines, where doubling
 //                 and expansion meet the capacity, are then easy to reach
 //   bit 6      1: the rest of the input is a text of lines instead (bit 1 is not used),
-//                 packed (or unpacked) by pack_text (or unpack_text) with a room of 1 KiB
+//                 packed (or unpacked) by pack_text (or unpack_text) with a dst of 1 KiB
 //                 times bits 2 to 5, plus 257, and held to the step-by-step method line by
 //                 line as the codec contract checks it
 //
-// A line also goes through the text method as a program runs it, and every method must tell
+// A line also goes through the text method as a program runs it, and every method must note
 // a cut as the step-by-step one does.
 
 #include <cstddef>
@@ -53,15 +53,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::string bytes = line_bytes(choice, rest, codec.capacity);
   const lineio::BoundedLine line = lineio::line_of(bytes, codec.capacity);
-  lineio::BoundedLine literal = line;
-  const bool literal_cut = codec.literal(literal);
+  lineio::BoundedLine reference_line = line;
+  const bool reference_cut = codec.reference(reference_line);
   for (const codec_contract::LineMethod method : {codec.line, codec.through_text}) {
     lineio::BoundedLine fast = line;
     const bool fast_cut = method(fast);
-    fuzz_support::expect_equal(lineio::view(fast), lineio::view(literal), lineio::view(line),
-                               method == codec.line ? "the line method equals the literal one"
-                                                    : "the text method equals the literal one");
-    fuzz_support::expect(fast_cut == literal_cut, "tells a cut as the literal method does");
+    fuzz_support::expect_equal(lineio::view(fast), lineio::view(reference_line), lineio::view(line),
+                               method == codec.line ? "the line method equals the reference one"
+                                                    : "the text method equals the reference one");
+    fuzz_support::expect(fast_cut == reference_cut, "notes a cut as the reference method does");
   }
   return 0;
 }
