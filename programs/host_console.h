@@ -9,6 +9,8 @@
 #ifndef PROGRAMS_HOST_CONSOLE_H_
 #define PROGRAMS_HOST_CONSOLE_H_
 
+#include "programs/host_words.h"
+
 namespace packtext::programs {
 
 inline constexpr int kBreakStatus = 255;
@@ -18,17 +20,7 @@ enum class Stream { output, errors };
 // The host's own line end for messages to people (reports keep CR LF on every host).
 extern const char* const kHostLineEnd;
 
-// What messages to people say differently on this host.
-struct HostWords {
-  const char* null_device;   // "/dev/null"
-  const char* copy_command;  // copies a file: "cp"
-  const char* command_join;  // runs one command after another on a command line: " && "
-  const char* manual;        // where a program's manual is; each %s stands for its name
-  const char* help_options;  // the help option's spellings, as the help text names them
-  const char* extra_help;    // a spelling of the help option of this host's own, or nullptr
-  char option_mark;          // begins an option of this host's own kind besides '-', or 0
-  const char* lf_advice;     // how to give a file CR LF line ends; %s stands for its name
-};
+// What messages to people say on this host: its own of those in host_words.h.
 extern const HostWords kHostWords;
 
 // Opens each closed standard handle on the null device, so that no file of the program takes

@@ -23,14 +23,7 @@ constexpr std::uint8_t kReadWrite = 2;
 }  // namespace
 
 const char* const kHostLineEnd = "\r\n";
-const HostWords kHostWords{.null_device = "NUL",
-                           .copy_command = "copy",
-                           .command_join = ", then ",
-                           .manual = "README.TXT, beside the programs",
-                           .help_options = "-h, /? or --help",
-                           .extra_help = "/?",
-                           .option_mark = '/',
-                           .lf_advice = "for example with an editor that saves CR LF line ends"};
+const HostWords kHostWords = kDosWords;
 
 int host_start() {
   dos::install_handlers();

@@ -16,14 +16,7 @@
 namespace packtext::programs {
 
 const char* const kHostLineEnd = "\n";
-const HostWords kHostWords{.null_device = "/dev/null",
-                           .copy_command = "cp",
-                           .command_join = " && ",
-                           .manual = "man %s",
-                           .help_options = "-h or --help",
-                           .extra_help = nullptr,
-                           .option_mark = 0,
-                           .lf_advice = "for example with: unix2dos -n FILE %s"};
+const HostWords kHostWords = kPosixWords;
 
 namespace {
 

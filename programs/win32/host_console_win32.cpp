@@ -18,15 +18,7 @@
 namespace packtext::programs {
 
 const char* const kHostLineEnd = "\r\n";
-const HostWords kHostWords{
-    .null_device = "NUL",
-    .copy_command = "copy",
-    .command_join = " && ",
-    .manual = "%s.txt, beside %s.exe",
-    .help_options = "-h, /? or --help",
-    .extra_help = "/?",
-    .option_mark = '/',
-    .lf_advice = "for example in PowerShell: Get-Content FILE | Set-Content %s"};
+const HostWords kHostWords = kWin32Words;
 
 namespace {
 
