@@ -1,7 +1,10 @@
-// The messages that the README and the manual pages quote are the programs' own: every line in
+// The messages that the READMEs and the manual pages quote are the programs' own: every line in
 // their examples that starts as a message does ("pack: ", "unpack: ", "Runtime error ") must be
 // printed by the programs in one of the runs here, numbers aside. A quoted report names its
-// place as PLACE, never a source line that moves when the code does.
+// place as PLACE, never a source line that moves when the code does; the DOS README may name a
+// code address (SSSS:OOOO) instead. The READMEs of the Windows and DOS downloads are held to
+// the lines of the programs here with that host's words (programs/host_words.h) in place of
+// this host's.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,19 +16,23 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "programs/host_console.h"
+#include "programs/host_words.h"
 #include "tests/built_programs.h"
 #include "tests/test_support.h"
 
 namespace packtext::testing_support {
 namespace {
 
-// A message with its numbers and its source place stood for by marks.
+// A message with its numbers and its source place, or code address, stood for by marks.
 std::string shape(std::string line) {
   line = std::regex_replace(line, std::regex("[a-z_]+/[a-z_]+\\.(cpp|h):[0-9]+"), "PLACE");
+  line = std::regex_replace(line, std::regex("\\b[0-9A-F]{4}:[0-9A-F]{4}\\b"), "PLACE");
   return std::regex_replace(line, std::regex("[0-9]+"), "N");
 }
 
@@ -54,12 +61,17 @@ struct Quote {
   std::string line;
 };
 
+bool ends_with(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
 // The message lines of a document's examples: fenced blocks in Markdown, .EX/.EE and .nf/.fi
-// in a manual page.
+// in a manual page, indented lines in a plain text.
 std::vector<Quote> quoted_messages(const std::string& path) {
   std::ifstream in(path);
   EXPECT_TRUE(in) << path;
-  const bool manual = path.size() > 2 && path.substr(path.size() - 2) == ".1";
+  const bool manual = ends_with(path, ".1");
+  const bool plain_text = ends_with(path, ".txt");
   std::vector<Quote> quotes;
   bool in_example = false;
   std::string line;
@@ -68,6 +80,9 @@ std::vector<Quote> quoted_messages(const std::string& path) {
       if (line.rfind(".EX", 0) == 0 || line.rfind(".nf", 0) == 0) in_example = true;
       if (line.rfind(".EE", 0) == 0 || line.rfind(".fi", 0) == 0) in_example = false;
       line = plain(line);
+    } else if (plain_text) {
+      in_example = line.rfind("  ", 0) == 0;
+      line.erase(0, line.find_first_not_of(' '));
     } else if (line.rfind("```", 0) == 0) {
       in_example = !in_example;
       continue;
@@ -99,9 +114,9 @@ struct Scene {
   std::vector<std::string> arguments = {};
 };
 
-// The shapes of every line the programs print in the runs.
-std::set<std::string> printed_shapes(const std::vector<Scene>& runs) {
-  std::set<std::string> shapes;
+// Every line the programs print in the runs.
+std::set<std::string> printed_lines(const std::vector<Scene>& runs) {
+  std::set<std::string> printed;
   for (const Scene& run : runs) {
     ScratchFolder folder;
     const std::string input = folder / run.program->input;
@@ -142,13 +157,14 @@ std::set<std::string> printed_shapes(const std::vector<Scene>& runs) {
     std::istringstream lines(result.output + result.errors);
     for (std::string line; std::getline(lines, line);) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
-      shapes.insert(shape(line));
+      printed.insert(line);
     }
   }
-  return shapes;
+  return printed;
 }
 
-TEST(DocsTest, QuotedMessagesAreTheProgramsOwn) {
+// The runs that print every message the documents quote.
+const std::set<std::string>& lines_of_the_runs() {
   const std::string grows = " of the " + repeat('z', 150) + "\xFE" + "q";
   const std::string two_of_each = repeat('x', 300) + "\r\n" + repeat('x', 300) + "\r\n" +
                                   repeat('y', 200) + "\r\n" + grows + "\r\n" + "a\rb\rc";
@@ -193,19 +209,63 @@ TEST(DocsTest, QuotedMessagesAreTheProgramsOwn) {
       {&kPack, "x\r\n", Scene::no_null_device},
       {&kUnpack, "x\r\n", Scene::no_null_device},
   };
-  const std::set<std::string> shapes = printed_shapes(runs);
-  int quotes = 0;
-  for (const char* document : {README_FILE, PACK_MANUAL, UNPACK_MANUAL}) {
-    for (const Quote& quote : quoted_messages(document)) {
+  static const std::set<std::string> printed = printed_lines(runs);
+  return printed;
+}
+
+void replace_all(std::string& text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
+    text.replace(at, from.size(), to);
+    at += to.size();
+  }
+}
+
+// The words' text for a file of that name, as the programs fill in their %s.
+std::string naming(const char* words, const std::string& name) {
+  std::string text = words;
+  replace_all(text, "%s", name);
+  return text;
+}
+
+// The line as the programs of a host with those words print it: the words of this host's own
+// that messages carry put in their place. Spaces round the copy command keep it from the
+// ".cpp" of a source place.
+std::string in_words(std::string line, const programs::HostWords& words) {
+  const programs::HostWords& here = programs::kHostWords;
+  const std::pair<std::string, std::string> swaps[] = {
+      {naming(here.lf_advice, "q.q"), naming(words.lf_advice, "q.q")},
+      {here.null_device, words.null_device},
+      {std::string(" ") + here.copy_command + " ", std::string(" ") + words.copy_command + " "},
+      {here.command_join, words.command_join}};
+  for (const auto& [from, to] : swaps) replace_all(line, from, to);
+  return line;
+}
+
+TEST(DocsTest, QuotedMessagesAreTheProgramsOwn) {
+  const struct {
+    const char* path;
+    const programs::HostWords& words;
+  } documents[] = {{README_FILE, programs::kPosixWords},
+                   {PACK_MANUAL, programs::kPosixWords},
+                   {UNPACK_MANUAL, programs::kPosixWords},
+                   {WINDOWS_README, programs::kWin32Words},
+                   {DOS_README, programs::kDosWords}};
+  for (const auto& document : documents) {
+    std::set<std::string> shapes;
+    for (const std::string& line : lines_of_the_runs()) {
+      shapes.insert(shape(in_words(line, document.words)));
+    }
+    int quotes = 0;
+    for (const Quote& quote : quoted_messages(document.path)) {
       SCOPED_TRACE(quote.where);
       ++quotes;
       EXPECT_FALSE(std::regex_search(quote.line, std::regex("\\.cpp:[0-9]")))
           << "names a source line: " << quote.line;
       EXPECT_TRUE(shapes.count(shape(quote.line)) == 1) << "not printed: " << quote.line;
     }
+    // Each document does quote messages, and the reading of its examples found them.
+    EXPECT_GT(quotes, 5) << document.path;
   }
-  // The documents do quote messages, and the reading of their examples found them.
-  EXPECT_GT(quotes, 5);
 }
 
 }  // namespace
