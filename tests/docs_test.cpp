@@ -4,11 +4,12 @@
 // place as PLACE, never a source line that moves when the code does; the DOS README may name a
 // code address (SSSS:OOOO) instead. The READMEs of the Windows and DOS downloads are held to
 // the lines of the programs here with that host's words (programs/host_words.h) in place of
-// this host's.
+// this host's. The notice phrases of the page (js/page/page.js) are held to the programs' too.
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -163,7 +164,7 @@ std::set<std::string> printed_lines(const std::vector<Scene>& runs) {
   return printed;
 }
 
-// The runs that print every message the documents quote.
+// The runs that print every message the documents quote, and every notice.
 const std::set<std::string>& lines_of_the_runs() {
   const std::string grows = " of the " + repeat('z', 150) + "\xFE" + "q";
   const std::string two_of_each = repeat('x', 300) + "\r\n" + repeat('x', 300) + "\r\n" +
@@ -266,6 +267,30 @@ TEST(DocsTest, QuotedMessagesAreTheProgramsOwn) {
     // Each document does quote messages, and the reading of its examples found them.
     EXPECT_GT(quotes, 5) << document.path;
   }
+}
+
+// The page words the lines it cut as the programs do: each phrase it tells a count of lines
+// with (its one: and many: texts) follows "1 line " or "N lines " in a notice of theirs.
+TEST(DocsTest, PageNoticePhrasesAreTheProgramsOwn) {
+  std::ifstream in(PAGE_SCRIPT);
+  ASSERT_TRUE(in) << PAGE_SCRIPT;
+  std::stringstream script;
+  script << in.rdbuf();
+  const std::string text = script.str();
+  const std::regex phrase("\\b(one|many): '([^']*)'");
+  int phrases = 0;
+  for (std::sregex_iterator it(text.begin(), text.end(), phrase), end; it != end; ++it) {
+    ++phrases;
+    const bool one = (*it)[1] == "one";
+    const std::string told = (one ? " 1 line " : " lines ") + (*it)[2].str() + (one ? ":" : ";");
+    const auto& printed = lines_of_the_runs();
+    EXPECT_TRUE(
+        std::any_of(printed.begin(), printed.end(),
+                    [&](const std::string& line) { return line.find(told) != std::string::npos; }))
+        << "not a phrase of the programs' notices: '" << (*it)[2] << "'";
+  }
+  // The page does tell counts of lines, and the reading of its script found them.
+  EXPECT_GT(phrases, 0);
 }
 
 }  // namespace
