@@ -10,7 +10,7 @@ namespace packtext::pack {
 
 bool comes_back_whole(int source_length, const std::uint8_t* packed, int length) {
   constexpr int kCapacity = lineio::kRestoredLineCapacity;
-  if (source_length > kCapacity || length > kCapacity) return false;
+  if (source_length > kCapacity || length > kCapacity + 1) return false;
   // The code items in order, each with what it adds to the length when its pass comes.
   std::array<std::uint8_t, kLineCapacity / 2> code{};
   std::array<std::int8_t, kLineCapacity / 2> growth{};
@@ -31,6 +31,14 @@ bool comes_back_whole(int source_length, const std::uint8_t* packed, int length)
     ends_doubled = next == b && i == length;
   }
   int n = length;
+  if (length > kCapacity) {
+    // Unpack reads the first 160 bytes: that keeps a doubled code byte at the end as its first
+    // byte alone, which stays as it was to become, and cuts anything else.
+    if (!ends_doubled) return false;
+    growth[static_cast<std::size_t>(items - 1)] = 0;
+    ends_doubled = false;
+    n = kCapacity;
+  }
   for (int c = dictionary::kFirstCodeByte; c <= dictionary::kLastCodeByte; ++c) {
     for (int k = 0; k < items; ++k) {
       if (code[static_cast<std::size_t>(k)] != c) continue;

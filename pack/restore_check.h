@@ -3,7 +3,8 @@
 // carries past 160: a line's length on the way can pass its final length, since a doubled
 // code byte of a later pass still counts twice. The packer notes such lines; this follows
 // the passes on lengths alone. A line whose only loss is the second byte of a doubled code
-// byte at its end comes back whole: the first then stands alone, and stays as it is.
+// byte at its end comes back whole, whether a step of the passes or the reading of 160 bytes
+// of the packed line cuts it: the first then stands alone, and stays as it is.
 
 #ifndef PACK_RESTORE_CHECK_H_
 #define PACK_RESTORE_CHECK_H_

@@ -47,7 +47,6 @@ bool through_text(const Codec& codec, lineio::BoundedLine& line) {
 // Whether the reference unpacker, reading the packed line as unpack reads it, gives the source
 // back.
 bool restored_whole(std::string_view packed, std::string_view source) {
-  if (packed.size() > static_cast<std::size_t>(unpack::kLineCapacity)) return false;
   lineio::BoundedLine line = lineio::line_of(packed, unpack::kLineCapacity);
   unpack::unpack_line_reference(line);
   return lineio::view(line) == source;

@@ -289,6 +289,14 @@ TEST_P(TextMethods, PackTextTellsTheLinesThatComeBackCut) {
     const std::string text = "first\r\n" + line + "\r\n" + line.substr(1) + "\r\nlast\r\n";
     EXPECT_EQ(check(kPackCodec, text, 20000), "") << "a line of " << line.size() << " bytes";
   }
+  // Unpack reads 160 bytes of a packed line: of 161 that end in a doubled code byte, it keeps
+  // the first byte of the pair, which stays alone, and the line comes back whole; with a code
+  // pair last, or with a phrase that grows the line first, it does not.
+  for (const std::string& line : {repeat('x', 159) + "\xFA", "\xFA\xFB" + repeat('x', 155) + "the",
+                                  " of the" + repeat('x', 147) + repeat('\xFB', 6)}) {
+    const std::string text = "first\r\n" + line + "\r\nlast\r\n";
+    EXPECT_EQ(check(kPackCodec, text, 20000), "") << hex(line.substr(150));
+  }
 }
 
 // Texts of many short lines, and of long lines at the capacity, with both line ends.
