@@ -242,10 +242,11 @@ TEST(TextStream, NotesHowTheTextEnds) {
       {"a Ctrl-Z after a lone CR", "a\r" + z + "x", 1, 1, false, false, 2, 1, false},
       {"a Ctrl-Z first", z + "abc", 0, 0, false, false, 1, 3, false},
       {"a UTF-16 mark",
-       "\xFF\xFE"
-       "a\0\r\0",
-       0, 0, true, false, 0, 0, true},
-      {"the other UTF-16 mark", "\xFE\xFF\0a", 0, 0, true, false, 0, 0, true},
+       std::string("\xFF\xFE"
+                   "a\0\r\0",
+                   6),
+       1, 1, true, false, 0, 0, true},
+      {"the other UTF-16 mark", std::string("\xFE\xFF\0a", 4), 0, 0, true, false, 0, 0, true},
       {"a mark's first byte, then a Ctrl-Z", "\xFF" + z + "\xFE", 0, 0, true, false, 1, 1, false},
   };
   for (const Case& c : cases) {
