@@ -12,10 +12,12 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include "lib/note_words.h"
 #include "lib/stream_codecs.h"
 #include "lib/text_stream.h"
 #include "lineio/bounded_line.h"
@@ -88,7 +90,22 @@ void fill_counts(const Stream& s, packtext_counts& counts) {
   }
 }
 
-int whole(packtext_direction direction, const void* text, std::size_t text_size, void* dst,
+int turn_whole(Stream& s, const void* src, std::size_t src_size, void* dst,
+               std::size_t dst_capacity, std::size_t* dst_size) {
+  if ((src == nullptr && src_size > 0) || (dst == nullptr && dst_capacity > 0) ||
+      dst_size == nullptr) {
+    return PACKTEXT_ERROR_ARGUMENT;
+  }
+  reset_stream(s.machine);
+  packtext_in in{src, src_size, 0};
+  packtext_out out{dst, dst_capacity, 0};
+  int status = run(s, out, in, PACKTEXT_END);
+  if (status == PACKTEXT_MORE_OUTPUT) status = PACKTEXT_ERROR_DST_TOO_SMALL;
+  *dst_size = out.pos;
+  return status;
+}
+
+int whole(int direction, const void* text, std::size_t text_size, void* dst,
           std::size_t dst_capacity, std::size_t* dst_size, packtext_counts* counts) {
   if ((text == nullptr && text_size > 0) || (dst == nullptr && dst_capacity > 0) ||
       dst_size == nullptr) {
@@ -96,14 +113,49 @@ int whole(packtext_direction direction, const void* text, std::size_t text_size,
   }
   packtext_stream* stream = packtext_stream_create(direction);
   if (stream == nullptr) return PACKTEXT_ERROR_MEMORY;
-  packtext_in in{text, text_size, 0};
-  packtext_out out{dst, dst_capacity, 0};
-  int status = packtext_stream_run(stream, &out, &in, PACKTEXT_END);
-  if (status == PACKTEXT_MORE_OUTPUT) status = PACKTEXT_ERROR_DST_TOO_SMALL;
-  *dst_size = out.pos;
+  const int status = packtext_stream_turn(stream, text, text_size, dst, dst_capacity, dst_size);
   if (counts != nullptr) packtext_stream_counts(stream, counts);
   packtext_stream_free(stream);
   return status;
+}
+
+// One kind of note: lines of it and the first, or for a Ctrl-Z, its line and the bytes after.
+bool note(const Stream& s, int kind, std::uint64_t& count, std::uint64_t& first_line) {
+  const TextStream& m = s.machine;
+  const bool packs = s.direction == PACKTEXT_PACK;
+  const auto lines_of = [&](const lineio::LineCount& counted, bool applies) {
+    count = applies ? static_cast<std::uint64_t>(counted.count) : 0;
+    first_line = applies ? static_cast<std::uint64_t>(counted.first) : 0;
+  };
+  switch (kind) {
+    case PACKTEXT_NOTE_CUT:
+      lines_of(m.notes.cut, true);
+      return true;
+    case PACKTEXT_NOTE_COMES_BACK_CUT:
+      lines_of(m.notes.restored_cut, packs);
+      return true;
+    case PACKTEXT_NOTE_LINE_END_CHANGED:
+      lines_of(m.notes.lone_cr, packs);
+      return true;
+    case PACKTEXT_NOTE_LF_IN_LINE:
+      lines_of(m.notes.lf_in_line, packs);
+      return true;
+    case PACKTEXT_NOTE_UNENDED_LAST_LINE:
+      count = m.end.last_line_unended ? 1 : 0;
+      first_line = m.end.last_line_unended ? static_cast<std::uint64_t>(m.notes.lines) : 0;
+      return true;
+    case PACKTEXT_NOTE_CTRL_Z:
+      count = !m.end.control_z            ? 0
+              : m.end.after_control_z < 0 ? UINT64_MAX
+                                          : static_cast<std::uint64_t>(m.end.after_control_z);
+      first_line = m.end.control_z ? static_cast<std::uint64_t>(m.end.control_z_line) : 0;
+      return true;
+    case PACKTEXT_NOTE_UTF16_MARK:
+      count = first_line = packs && m.end.utf16_mark ? 1 : 0;
+      return true;
+    default:
+      return false;
+  }
 }
 
 int one_line(bool (*method)(lineio::BoundedLine&), int capacity, const void* bytes,
@@ -169,12 +221,12 @@ int packtext_unpack_line(const void* line, size_t length, void* dst, size_t dst_
                                  line, length, dst, dst_capacity, cut);
 }
 
-packtext_stream* packtext_stream_create(packtext_direction direction) {
+packtext_stream* packtext_stream_create(int direction) {
   if (direction != PACKTEXT_PACK && direction != PACKTEXT_UNPACK) return nullptr;
   void* memory = std::calloc(1, sizeof(packtext_stream));
   if (memory == nullptr) return nullptr;
   auto* stream = static_cast<packtext_stream*>(memory);
-  packtext::lib::start(stream->s, direction);
+  packtext::lib::start(stream->s, static_cast<packtext_direction>(direction));
   return stream;
 }
 
@@ -200,6 +252,49 @@ int packtext_stream_counts(const packtext_stream* stream, packtext_counts* count
   if (stream == nullptr || counts == nullptr) return PACKTEXT_ERROR_ARGUMENT;
   packtext::lib::fill_counts(stream->s, *counts);
   return PACKTEXT_OK;
+}
+
+int packtext_stream_set(packtext_stream* stream, int parameter, int value) {
+  using packtext::lib::LineEnds;
+  if (stream == nullptr || parameter != PACKTEXT_LINE_ENDS ||
+      (value != PACKTEXT_CRLF && value != PACKTEXT_LF)) {
+    return PACKTEXT_ERROR_ARGUMENT;
+  }
+  const LineEnds line_ends = value == PACKTEXT_LF ? LineEnds::lf : LineEnds::crlf;
+  return packtext::lib::set_line_ends(stream->s.machine, line_ends) ? PACKTEXT_OK
+                                                                    : PACKTEXT_ERROR_ARGUMENT;
+}
+
+int packtext_stream_note(const packtext_stream* stream, int kind, uint64_t* count,
+                         uint64_t* first_line) {
+  std::uint64_t n = 0;
+  std::uint64_t first = 0;
+  if (stream == nullptr || !packtext::lib::note(stream->s, kind, n, first)) {
+    return PACKTEXT_ERROR_ARGUMENT;
+  }
+  if (count != nullptr) *count = n;
+  if (first_line != nullptr) *first_line = first;
+  return PACKTEXT_OK;
+}
+
+int packtext_stream_note_text(const packtext_stream* stream, int kind, const char* name, char* text,
+                              size_t size) {
+  using packtext::lib::NoteKind;
+  if (stream == nullptr || kind < 1 || kind > packtext::lib::kNoteKinds ||
+      (text == nullptr && size > 0)) {
+    return PACKTEXT_ERROR_ARGUMENT;
+  }
+  char none[1];
+  const int room = static_cast<int>(std::min<size_t>(size, INT_MAX));
+  return packtext::lib::note_words(stream->s.machine, static_cast<NoteKind>(kind),
+                                   name != nullptr ? name : "the text", room > 0 ? text : none,
+                                   room > 0 ? room : 0);
+}
+
+int packtext_stream_turn(packtext_stream* stream, const void* src, size_t src_size, void* dst,
+                         size_t dst_capacity, size_t* dst_size) {
+  if (stream == nullptr) return PACKTEXT_ERROR_ARGUMENT;
+  return packtext::lib::turn_whole(stream->s, src, src_size, dst, dst_capacity, dst_size);
 }
 
 size_t packtext_stream_in_size(void) {

@@ -16,10 +16,15 @@
  *   - streams: packtext_stream_run, for texts of any size in constant memory, fed and drained
  *     in pieces of any size.
  *
+ * Since 1.1 a stream may read a text with LF line ends instead (packtext_stream_set), and
+ * tells what it found of the text, kind by kind, as the programs' notices do
+ * (packtext_stream_note).
+ *
  * Statuses: PACKTEXT_OK (0), PACKTEXT_MORE_OUTPUT (1, a stream holds output still to give),
  * and negative errors; packtext_status_text says each in words. Nothing is global: streams
  * are independent of each other, and may run on any threads, one thread at a time each. Only
- * packtext_stream_create allocates memory (and the whole-text forms, through it).
+ * packtext_stream_create allocates memory (and the whole-text forms, through it). The input
+ * and the output of a call must not overlap.
  *
  * The names and numbers here stay as they are within a major version. */
 
@@ -59,8 +64,8 @@ typedef struct packtext_counts {
   uint64_t lines;          /* lines read */
   uint64_t cut_lines;      /* lines this direction cut: pack at 255, unpack at 160 */
   uint64_t first_cut_line; /* the first of them, from 1; 0 when none */
-  int exact;               /* pack: unpack will give the text back byte for byte;
-                              unpack: nothing was cut */
+  int exact;               /* pack: unpack, with the same line ends, will give the text
+                              back byte for byte; unpack: nothing was cut */
   int ended_by_ctrl_z;     /* a Ctrl-Z ended the text; it and what follows are not read */
 } packtext_counts;
 
@@ -108,10 +113,11 @@ typedef enum { PACKTEXT_CONTINUE = 0, PACKTEXT_END = 1, PACKTEXT_FLUSH = 2 } pac
 
 typedef struct packtext_stream packtext_stream;
 
-/* NULL when there is no memory. */
-PACKTEXT_API packtext_stream* packtext_stream_create(packtext_direction direction);
+/* direction is PACKTEXT_PACK or PACKTEXT_UNPACK; NULL for another, and when there is no
+ * memory. */
+PACKTEXT_API packtext_stream* packtext_stream_create(int direction);
 PACKTEXT_API void packtext_stream_free(packtext_stream* stream);
-/* Ready for a new text, as if just created. */
+/* Ready for a new text, as if just created, with the settings it has. */
 PACKTEXT_API void packtext_stream_reset(packtext_stream* stream);
 
 /* Takes what it can of in and gives what it can to out. Returns PACKTEXT_MORE_OUTPUT while it
@@ -129,6 +135,61 @@ PACKTEXT_API int packtext_stream_counts(const packtext_stream* stream, packtext_
  * at most: a run with this much space in out gives all it holds. */
 PACKTEXT_API size_t packtext_stream_in_size(void);
 PACKTEXT_API size_t packtext_stream_out_size(void);
+
+/* Since 1.1. A stream's settings, each made on a new or reset stream (a reset keeps them): a
+ * stream that has run, an unknown parameter or an unknown value gives PACKTEXT_ERROR_ARGUMENT.
+ *   PACKTEXT_LINE_ENDS, the line ends of the text side:
+ *     PACKTEXT_CRLF, the programs' rules (the default): a line ends with CR LF or a CR alone,
+ *       an LF alone is data, and unpacking writes every line with CR LF;
+ *     PACKTEXT_LF: packing, an LF ends a line too; unpacking, every line is written with LF.
+ * The packed side is the format's either way, so every packed text unpacks with either. */
+#define PACKTEXT_LINE_ENDS 1
+#define PACKTEXT_CRLF 0
+#define PACKTEXT_LF 1
+PACKTEXT_API int packtext_stream_set(packtext_stream* stream, int parameter, int value);
+
+/* Since 1.1. What the text so far holds of one kind: *count lines of it (for PACKTEXT_NOTE_CTRL_Z,
+ * the bytes after the Ctrl-Z) and *first_line the first of them, from 1, or 0 when there are
+ * none; the programs' notices say the same. Final once a run with PACKTEXT_END returned
+ * PACKTEXT_OK. An unknown kind gives PACKTEXT_ERROR_ARGUMENT, so that kinds can be added;
+ * either pointer may be NULL. The packer's kinds are 0 for an unpacking stream.
+ *   PACKTEXT_NOTE_CUT: lines cut at this direction's capacity (the cut_lines of the counts);
+ *   PACKTEXT_NOTE_COMES_BACK_CUT: pack: lines kept whole that unpack will cut at 160 bytes;
+ *   PACKTEXT_NOTE_LINE_END_CHANGED: pack: lines whose line end comes back otherwise: those
+ *     ended by a CR alone, and with LF line ends those ended by CR LF;
+ *   PACKTEXT_NOTE_UNENDED_LAST_LINE: the last line, which has no line end (count 1);
+ *   PACKTEXT_NOTE_CTRL_Z: the line of the Ctrl-Z that ended the text, and the bytes given
+ *     after it, UINT64_MAX where they could not be counted;
+ *   PACKTEXT_NOTE_LF_IN_LINE: pack with CR LF line ends: lines holding an LF byte, a sign of
+ *     a text with LF line ends;
+ *   PACKTEXT_NOTE_UTF16_MARK: pack: the text starts with the UTF-16 byte-order mark FF FE or
+ *     FE FF (count 1, line 1).
+ * A packed text comes back byte for byte (exact in the counts) when each of the first five
+ * kinds has first_line 0. */
+#define PACKTEXT_NOTE_CUT 1
+#define PACKTEXT_NOTE_COMES_BACK_CUT 2
+#define PACKTEXT_NOTE_LINE_END_CHANGED 3
+#define PACKTEXT_NOTE_UNENDED_LAST_LINE 4
+#define PACKTEXT_NOTE_CTRL_Z 5
+#define PACKTEXT_NOTE_LF_IN_LINE 6
+#define PACKTEXT_NOTE_UTF16_MARK 7
+PACKTEXT_API int packtext_stream_note(const packtext_stream* stream, int kind, uint64_t* count,
+                                      uint64_t* first_line);
+
+/* Since 1.1. The note of one kind in the programs' words, for a text named name (which may be
+ * NULL for "the text"): "2 lines will not fit in unpack's 160 bytes and will come back cut; the
+ * first is line 17 of notes.txt." Writes at most size bytes of it, with the closing NUL, into
+ * text (which may be NULL when size is 0), and returns the length of the whole sentence, 0
+ * when the text holds nothing of the kind, or a negative error, as packtext_stream_note. */
+PACKTEXT_API int packtext_stream_note_text(const packtext_stream* stream, int kind,
+                                           const char* name, char* text, size_t size);
+
+/* Since 1.1. A whole text through the stream, with its settings, as packtext_pack and
+ * packtext_unpack do: the stream is reset first, and its counts and notes are then the text's.
+ * With a dst shorter than the result, returns PACKTEXT_ERROR_DST_TOO_SMALL, having written
+ * nothing past dst_capacity. */
+PACKTEXT_API int packtext_stream_turn(packtext_stream* stream, const void* src, size_t src_size,
+                                      void* dst, size_t dst_capacity, size_t* dst_size);
 
 /* The status in words, for any number. */
 PACKTEXT_API const char* packtext_status_text(int status);

@@ -22,6 +22,7 @@ struct Source {
   int end;
   int text_end;    // the first Ctrl-Z, or end
   int text_limit;  // how far the text method may be given the text: all of it with the margin
+  int stray_lf;    // the first LF that is not part of a line end, where the packer notes one
   bool last;       // the text ends with the source
   bool flush;
   bool may_wait;  // a line that is not whole may wait for more input, gathered
@@ -70,12 +71,31 @@ int first_control_z(const std::uint8_t* bytes, int start, int end) {
   return z != nullptr ? static_cast<int>(static_cast<const std::uint8_t*>(z) - bytes) : end;
 }
 
-// Converts the line read and writes it, with CR LF.
+bool lf_text(const TextStream& s) {
+  return s.line_ends == LineEnds::lf;
+}
+
+// Whether a line that ended so comes back with another line end: unpacking writes CR LF, or
+// with LF line ends LF.
+bool end_changes(const TextStream& s, LineEnd end) {
+  return end == LineEnd::cr || (lf_text(s) && end == LineEnd::cr_lf);
+}
+
+// Whether the packer's lines with an LF byte are looked for: with CR LF line ends, where an LF
+// alone is data. The text method does not note them, so their lines go by the line method.
+bool notes_lf(const TextStream& s) {
+  return s.codec->packs && !lf_text(s);
+}
+
+// Converts the line read and writes it, with CR LF (or LF, unpacking to LF line ends).
 void finish_line(TextStream& s, StreamOut& out, bool margins, LineEnd end) {
   lineio::BoundedLine& line = s.line;
-  s.codec->line(s.notes, line, s.line_cut, end == LineEnd::cr);
+  s.codec->line(s.notes, line, s.line_cut, end_changes(s, end));
   s.last_end = end;
   const bool has_lf = std::memchr(line.bytes.data(), lineio::kLineFeed, line.length) != nullptr;
+  if (has_lf && notes_lf(s)) {
+    lineio::note_line(s.notes.lf_in_line, s.notes.lines, line.bytes.data(), line.length);
+  }
   s.end.last_line_unended = end == LineEnd::none;
   s.end.last_line_has_lf = s.end.last_line_unended && has_lf;
   if (end == LineEnd::given) {
@@ -83,12 +103,14 @@ void finish_line(TextStream& s, StreamOut& out, bool margins, LineEnd end) {
     s.given_has_lf = has_lf;
   }
   // Straight to the caller where the line fits there, else held.
+  const bool lf_only = !s.codec->packs && lf_text(s);
+  const int size = line.length + (lf_only ? 1 : 2);
   Dst dst{out.bytes + out.pos, static_cast<int>(std::min(out.size - out.pos, kPieceBytes)), false};
-  if (dst.size < line.length + 2) dst = dst_for(s, out, margins);
+  if (dst.size < size) dst = dst_for(s, out, margins);
   std::memcpy(dst.bytes, line.bytes.data(), line.length);
-  dst.bytes[line.length] = lineio::kCarriageReturn;
-  dst.bytes[line.length + 1] = lineio::kLineFeed;
-  written(s, out, dst, line.length + 2);
+  if (!lf_only) dst.bytes[line.length] = lineio::kCarriageReturn;
+  dst.bytes[size - 1] = lineio::kLineFeed;
+  written(s, out, dst, size);
   line.length = 0;
   s.line_cut = false;
   s.reading = end == LineEnd::given ? Reading::given : Reading::between_lines;
@@ -111,6 +133,17 @@ void meet_control_z(TextStream& s, Source& src) {
   src.start = src.end;
 }
 
+// The first CR among n bytes, or where the packer reads LF line ends, the first CR or LF; n
+// when there is none.
+int to_line_end(const TextStream& s, const std::uint8_t* bytes, int n) {
+  const void* cr = std::memchr(bytes, lineio::kCarriageReturn, static_cast<std::size_t>(n));
+  const int at_cr =
+      cr != nullptr ? static_cast<int>(static_cast<const std::uint8_t*>(cr) - bytes) : n;
+  if (!(s.codec->packs && lf_text(s))) return at_cr;
+  const void* lf = std::memchr(bytes, lineio::kLineFeed, static_cast<std::size_t>(at_cr));
+  return lf != nullptr ? static_cast<int>(static_cast<const std::uint8_t*>(lf) - bytes) : at_cr;
+}
+
 // One step of reading a line byte by byte; false when it needs more text than the source holds.
 // With flush, a line whose CR is the last byte is given at once.
 bool read_step(TextStream& s, Source& src, StreamOut& out, bool margins) {
@@ -127,10 +160,8 @@ bool read_step(TextStream& s, Source& src, StreamOut& out, bool margins) {
       const int rest = src.text_end - src.start;
       const int limit = taking ? std::min(rest, s.codec->capacity - line.length) : rest;
       const std::uint8_t* from = src.bytes + src.start;
-      const void* found =
-          std::memchr(from, lineio::kCarriageReturn, static_cast<std::size_t>(limit));
-      const bool cr = found != nullptr;
-      const int n = cr ? static_cast<int>(static_cast<const std::uint8_t*>(found) - from) : limit;
+      const int n = to_line_end(s, from, limit);
+      const bool ends = n < limit;
       if (taking) {
         std::memcpy(&line.bytes[line.length], from, static_cast<std::size_t>(n));
         line.length = static_cast<std::uint8_t>(line.length + n);
@@ -138,9 +169,13 @@ bool read_step(TextStream& s, Source& src, StreamOut& out, bool margins) {
         s.line_cut = s.line_cut || n > 0;
       }
       src.start += n;
-      if (cr) {
-        ++src.start;
-        s.reading = Reading::after_cr;
+      if (ends) {
+        const bool lf = src.bytes[src.start++] == lineio::kLineFeed;
+        if (lf) {
+          finish_line(s, out, margins, LineEnd::lf);
+        } else {
+          s.reading = Reading::after_cr;
+        }
       } else if (taking && line.length == s.codec->capacity) {
         s.reading = Reading::skipping;  // the byte after the capacity is not looked at yet
       } else if (text_ends_here(src)) {
@@ -173,7 +208,7 @@ bool read_step(TextStream& s, Source& src, StreamOut& out, bool margins) {
         return false;
       }
       s.last_end = lf ? LineEnd::cr_lf : LineEnd::cr;
-      if (!lf && s.codec->notes_lone_cr) {
+      if (end_changes(s, s.last_end) && s.codec->packs) {
         lineio::note_line_with(s.notes.lone_cr, s.given_line, s.given_has_lf);
       }
       s.reading = Reading::between_lines;
@@ -181,6 +216,18 @@ bool read_step(TextStream& s, Source& src, StreamOut& out, bool margins) {
     }
   }
   return false;
+}
+
+// Whether lines go through the codec's text method: where it has one, but for the packer with
+// LF line ends, which it does not read.
+bool has_text_method(const TextStream& s) {
+  return s.codec->text != nullptr && !(s.codec->packs && lf_text(s));
+}
+
+// Where the first LF that the packer notes stands among bytes [start, end); end where none is
+// looked for.
+int stray_lf_at(const TextStream& s, const std::uint8_t* bytes, int start, int end) {
+  return notes_lf(s) ? lineio::find_stray_lf(bytes, start, end) : end;
 }
 
 // Converts what the source holds, as far as the output has space; returns whether anything
@@ -197,14 +244,18 @@ bool convert(TextStream& s, Source& src, StreamOut& out, bool margins) {
         meet_control_z(s, src);
         return true;
       }
-      if (codec.text != nullptr) {
+      if (has_text_method(s)) {
+        if (src.stray_lf < src.start) {
+          src.stray_lf = stray_lf_at(s, src.bytes, src.start, src.text_end);
+        }
         const Dst dst = dst_for(s, out, margins);
-        const int limit = std::min(src.text_end, src.text_limit);
+        const int limit = std::min({src.text_end, src.text_limit, src.stray_lf});
         if (limit > src.start && dst.size >= least_out_size(codec.capacity)) {
-          const lineio::TextCounts counts = codec.text(src.bytes + src.start, limit - src.start,
-                                                       dst.bytes, dst.size, s.buffers.work);
+          lineio::TextCounts counts = codec.text(src.bytes + src.start, limit - src.start,
+                                                 dst.bytes, dst.size, s.buffers.work);
           if (counts.taken > 0) {
             src.start += counts.taken;
+            if (lf_text(s)) counts.written = lineio::drop_crs(dst.bytes, counts.written);
             written(s, out, dst, counts.written);
             lineio::add_notes(s.notes, counts.notes);
             s.last_end = LineEnd::cr_lf;
@@ -214,10 +265,11 @@ bool convert(TextStream& s, Source& src, StreamOut& out, bool margins) {
           }
         }
         // The text method takes no line: the next one is not whole in what it may read
-        // (longer than the capacity, before a Ctrl-Z, the last, or in the margin). It is read
-        // byte by byte once what is there decides it; until then it may wait for more input.
+        // (longer than the capacity, before a Ctrl-Z, the last, in the margin, or holding an
+        // LF that the packer notes). It is read byte by byte once what is there decides it;
+        // until then it may wait for more input.
         const bool decided = src.text_end - src.start >= codec.capacity || src.text_end < src.end ||
-                             src.last || src.flush;
+                             src.stray_lf < src.end || src.last || src.flush;
         if (src.may_wait && !decided) return moved;
       }
     }
@@ -271,12 +323,21 @@ bool convert_piece(TextStream& s, StreamOut& out, StreamIn& in, StreamMode mode,
       margins ? static_cast<int>(std::clamp<std::int64_t>(s.clear_to - s.taken, 0, size)) : 0;
   const int text_end = first_control_z(bytes, clear, size);
   if (margins) s.clear_to = s.taken + text_end;
+  int stray_lf = text_end;
+  if (has_text_method(s)) {
+    const int lf_clear =
+        margins ? static_cast<int>(std::clamp<std::int64_t>(s.lf_clear_to - s.taken, 0, text_end))
+                : 0;
+    stray_lf = stray_lf_at(s, bytes, lf_clear, text_end);
+    if (margins) s.lf_clear_to = s.taken + stray_lf;
+  }
   const int limit = margins ? size : size - std::min(size, kSpareBytes);
   Source src{bytes,
              0,
              size,
              text_end,
              limit,
+             stray_lf,
              mode == StreamMode::end && whole,
              mode == StreamMode::flush && whole,
              s.buffers.in_size > 0 && avail < kGatherBelow};
@@ -291,7 +352,9 @@ bool convert_piece(TextStream& s, StreamOut& out, StreamIn& in, StreamMode mode,
 
 // Converts what the stream has gathered, which keeps the margin; out keeps it with margins.
 bool convert_gathered(TextStream& s, StreamOut& out, bool last, bool flush, bool margins) {
-  Source src{s.buffers.in, s.in_start, s.in_end, s.text_end, s.in_end, last, flush, true};
+  const int stray_lf =
+      has_text_method(s) ? stray_lf_at(s, s.buffers.in, s.in_start, s.text_end) : s.text_end;
+  Source src{s.buffers.in, s.in_start, s.in_end, s.text_end, s.in_end, stray_lf, last, flush, true};
   const bool moved = convert(s, src, out, margins);
   s.in_start = src.start;
   return moved;
@@ -306,6 +369,7 @@ void start_stream(TextStream& s, const StreamCodec& codec, const StreamBuffers& 
 }
 
 void reset_stream(TextStream& s) {
+  s.running = false;
   s.reading = Reading::between_lines;
   s.line_cut = false;
   s.finished = false;
@@ -315,6 +379,7 @@ void reset_stream(TextStream& s) {
   s.first_bytes = 0;
   s.taken = 0;
   s.clear_to = 0;
+  s.lf_clear_to = 0;
   s.notes = {};
   s.end = {};
   s.line = {.capacity = static_cast<std::uint8_t>(s.codec->capacity)};
@@ -322,8 +387,15 @@ void reset_stream(TextStream& s) {
   s.out_start = s.out_end = 0;
 }
 
+bool set_line_ends(TextStream& s, LineEnds line_ends) {
+  if (s.running) return false;
+  s.line_ends = line_ends;
+  return true;
+}
+
 StreamStatus run_stream(TextStream& s, StreamOut& out, StreamIn& in, StreamMode mode,
                         bool margins) {
+  s.running = true;
   if (s.finished) {
     if (in.pos < in.size) return StreamStatus::finished;
     give(s, out);

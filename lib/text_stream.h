@@ -35,9 +35,15 @@ struct StreamCodec {
   // cut at reading and whether a CR alone ended it.
   void (*line)(lineio::LineNotes& notes, lineio::BoundedLine& line, bool cut_at_reading,
                bool lone_cr);
-  // Whether lines ended by a CR alone are noted (the packer's, as they come back with CR LF).
-  bool notes_lone_cr;
+  // Whether it packs: its text is a text of lines of either line ends, whose line ends are
+  // noted where they will not come back (the unpacker's text is packed, with CR LF always).
+  bool packs;
 };
+
+// The line ends of the text side: CR LF, the programs' rules, where an LF alone is data; or
+// LF, where an LF ends a line too when packing (so do CR LF and a CR alone), and every line
+// is written with LF when unpacking. The packed side is the same either way.
+enum class LineEnds : std::uint8_t { crlf, lf };
 
 // What the machine found of its text besides the lines' notes.
 struct TextEnd {
@@ -59,7 +65,7 @@ enum class Reading : std::uint8_t {
 };
 
 // How a line ended; given: by a CR, the line given at a flush before the next byte came.
-enum class LineEnd : std::uint8_t { cr_lf, cr, none, given };
+enum class LineEnd : std::uint8_t { cr_lf, cr, lf, none, given };
 
 // The owner's buffers, each usable lineio::kSpareBytes past its size: input gathered until it
 // holds whole lines (none for a caller whose pieces are large and keep the margin), and
@@ -83,6 +89,8 @@ constexpr int least_out_size(int capacity) {
 struct TextStream {
   const StreamCodec* codec = nullptr;
   StreamBuffers buffers{};
+  LineEnds line_ends = LineEnds::crlf;
+  bool running = false;  // it has run since it was started or reset
   Reading reading = Reading::between_lines;
   bool line_cut = false;              // bytes of the line being read were skipped
   bool finished = false;              // the end was given and all of it converted
@@ -93,6 +101,7 @@ struct TextStream {
   std::uint8_t first[2]{};
   std::int64_t taken = 0;     // bytes taken from the caller
   std::int64_t clear_to = 0;  // where the caller's bytes hold no Ctrl-Z up to, counted as taken is
+  std::int64_t lf_clear_to = 0;  // and no LF that is not part of a line end
   lineio::LineNotes notes;
   TextEnd end;
   lineio::BoundedLine line;
@@ -128,8 +137,11 @@ enum class StreamStatus : std::uint8_t {
 };
 
 void start_stream(TextStream& stream, const StreamCodec& codec, const StreamBuffers& buffers);
-// Ready for a new text with the same codec and buffers.
+// Ready for a new text with the same codec, buffers and line ends.
 void reset_stream(TextStream& stream);
+// Sets the line ends of a stream that has not run since it was started or reset; false once
+// it has.
+bool set_line_ends(TextStream& stream, LineEnds line_ends);
 
 // Takes what it can of in and gives what it can to out. With margins, in is readable and out
 // writable lineio::kSpareBytes past their sizes, so that the text method works on all of them.

@@ -24,10 +24,13 @@ struct LineCount {
 struct LineNotes {
   std::int64_t lines = 0;  // lines counted
   LineCount cut;           // cut at the codec's capacity
-  // The packer's alone: lines it wrote whole that the unpacker will cut at its capacity, and
-  // lines ended by a CR without an LF, which come back ended by CR LF.
+  // The packer's alone: lines it wrote whole that the unpacker will cut at its capacity;
+  // lines whose line end comes back otherwise (ended by a CR without an LF, which come back
+  // ended by CR LF; with LF line ends, every line ended by a CR); and with CR LF line ends,
+  // lines holding an LF byte.
   LineCount restored_cut;
   LineCount lone_cr;
+  LineCount lf_in_line;
 };
 
 // Notes that line number is of that kind, and whether it held an LF. The lines may come
@@ -70,6 +73,7 @@ inline void add_notes(LineNotes& notes, const LineNotes& later) {
   add_count(notes.cut, later.cut, notes.lines);
   add_count(notes.restored_cut, later.restored_cut, notes.lines);
   add_count(notes.lone_cr, later.lone_cr, notes.lines);
+  add_count(notes.lf_in_line, later.lf_in_line, notes.lines);
   notes.lines += later.lines;
 }
 

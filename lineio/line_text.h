@@ -89,6 +89,43 @@ inline bool split_line(const std::uint8_t* text, int size, int capacity, int& le
   return true;
 }
 
+// The first LF of bytes [start, end) that is not the second byte of a CR LF: at start itself, or
+// after a byte other than a CR; end when there is none. Reads nothing past end.
+inline int find_stray_lf(const std::uint8_t* bytes, int start, int end) {
+  if (start >= end) return end;
+  if (bytes[start] == kLineFeed) return start;
+  int k = start + 1;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8(static_cast<char>(kLineFeed));
+  const __m128i cr = _mm_set1_epi8(static_cast<char>(kCarriageReturn));
+  for (; k + 16 <= end; k += 16) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k));
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k - 1));
+    const unsigned stray = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(here, lf))));
+    if (stray != 0) return k + std::countr_zero(stray);
+  }
+#endif
+  for (; k < end; ++k) {
+    if (bytes[k] == kLineFeed && bytes[k - 1] != kCarriageReturn) return k;
+  }
+  return end;
+}
+
+// Takes out every CR of n bytes of converted lines, where each CR is the start of a CR LF:
+// the lines then end with LF. Returns the bytes left.
+inline int drop_crs(std::uint8_t* bytes, int n) {
+  int to = 0;
+  for (int from = 0; from < n;) {
+    void* cr = std::memchr(bytes + from, kCarriageReturn, static_cast<std::size_t>(n - from));
+    const int stop = cr != nullptr ? static_cast<int>(static_cast<std::uint8_t*>(cr) - bytes) : n;
+    if (to != from) std::memmove(bytes + to, bytes + from, static_cast<std::size_t>(stop - from));
+    to += stop - from;
+    from = stop + 1;
+  }
+  return to;
+}
+
 // What a codec took of a text and wrote in its dst, and the lines it took, counted from 1 in
 // this text, with those it cut.
 struct TextCounts {

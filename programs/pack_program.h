@@ -5,7 +5,7 @@
 #define PROGRAMS_PACK_PROGRAM_H_
 
 #include "lib/stream_codecs.h"
-#include "programs/pack_notice.h"
+#include "programs/notices.h"
 #include "programs/program_main.h"
 
 #if !defined(PACKTEXT_HOST_DOS)

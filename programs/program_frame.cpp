@@ -224,14 +224,4 @@ void write_notice(const char* format, ...) {
   write_message(Stream::errors, message);
 }
 
-void write_line_notice(const lineio::LineCount& counted, const char* one, const char* many,
-                       const char* file) {
-  if (counted.count == 1) {
-    write_notice("1 %s: line %" PRId64 " of %s.", one, counted.first, file);
-  } else if (counted.count > 1) {
-    write_notice("%" PRId64 " %s; the first is line %" PRId64 " of %s.", counted.count, many,
-                 counted.first, file);
-  }
-}
-
 }  // namespace packtext::programs

@@ -57,11 +57,8 @@ struct CheckPlace {
 // A line of a notice at the normal end: the program's name, the text and a line end, on
 // standard error; nothing once a break key is noted.
 [[gnu::format(printf, 1, 2)]] void write_notice(const char* format, ...);
-
-// Writes the notice of a count of lines, if any: "1 <one>: line N of <file>." or "K <many>; the
-// first is line N of <file>."
-void write_line_notice(const lineio::LineCount& counted, const char* one, const char* many,
-                       const char* file);
+// Enough for the longest line of a notice.
+inline constexpr int kNoticeBytes = 256;
 
 }  // namespace packtext::programs
 

@@ -5,6 +5,7 @@
 #define PROGRAMS_UNPACK_PROGRAM_H_
 
 #include "lib/stream_codecs.h"
+#include "programs/notices.h"
 #include "programs/program_main.h"
 
 namespace packtext::programs {
@@ -17,12 +18,6 @@ inline constexpr ProgramInfo kUnpackInfo{
     .input = "w.w",
     .output = "e.e",
     .example = "notes.w"};
-
-// Writes the notice of the lines that did not come back whole.
-inline void write_unpack_notices(const lib::TextStream& stream) {
-  write_line_notice(stream.notes.cut, "line did not fit in 160 bytes and was cut",
-                    "lines did not fit in 160 bytes and were cut", "w.w");
-}
 
 #if defined(PACKTEXT_HOST_DOS)
 // On DOS the reference unpacker, line by line, which needs no tables of its own. The bytes are

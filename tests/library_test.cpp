@@ -5,6 +5,8 @@
 #include "lib/packtext.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
@@ -20,31 +22,78 @@
 namespace packtext::testing_support {
 namespace {
 
+// The kinds of notes, in the order of their numbers.
+constexpr int kNoteKinds[] = {PACKTEXT_NOTE_CUT,
+                              PACKTEXT_NOTE_COMES_BACK_CUT,
+                              PACKTEXT_NOTE_LINE_END_CHANGED,
+                              PACKTEXT_NOTE_UNENDED_LAST_LINE,
+                              PACKTEXT_NOTE_CTRL_Z,
+                              PACKTEXT_NOTE_LF_IN_LINE,
+                              PACKTEXT_NOTE_UTF16_MARK};
+
+struct Note {
+  std::uint64_t count = 0;
+  std::uint64_t first_line = 0;
+  bool operator==(const Note&) const = default;
+};
+using Notes = std::array<Note, std::size(kNoteKinds)>;
+
 struct Result {
   int status = 0;
   std::string bytes;
   packtext_counts counts{};
+  Notes notes{};
 };
 
-Result whole(packtext_direction direction, const std::string& text) {
+void read_notes(const packtext_stream* stream, Result& r) {
+  packtext_stream_counts(stream, &r.counts);
+  for (std::size_t k = 0; k < std::size(kNoteKinds); ++k) {
+    EXPECT_EQ(
+        packtext_stream_note(stream, kNoteKinds[k], &r.notes[k].count, &r.notes[k].first_line),
+        PACKTEXT_OK);
+  }
+}
+
+packtext_stream* make_stream(packtext_direction direction, int line_ends) {
+  packtext_stream* stream = packtext_stream_create(direction);
+  EXPECT_NE(stream, nullptr);
+  EXPECT_EQ(packtext_stream_set(stream, PACKTEXT_LINE_ENDS, line_ends), PACKTEXT_OK);
+  return stream;
+}
+
+// The whole-text form: packtext_pack or packtext_unpack with CR LF line ends, a stream's
+// packtext_stream_turn with either.
+Result whole(packtext_direction direction, const std::string& text, int line_ends = PACKTEXT_CRLF) {
   Result r;
   const std::size_t bound = direction == PACKTEXT_PACK ? packtext_pack_bound(text.size())
                                                        : packtext_unpack_bound(text.size());
   r.bytes.resize(bound);
   std::size_t size = 0;
-  const auto run = direction == PACKTEXT_PACK ? packtext_pack : packtext_unpack;
-  r.status = run(text.data(), text.size(), r.bytes.data(), r.bytes.size(), &size, &r.counts);
+  packtext_stream* stream = make_stream(direction, line_ends);
+  r.status =
+      packtext_stream_turn(stream, text.data(), text.size(), r.bytes.data(), r.bytes.size(), &size);
   r.bytes.resize(size);
+  read_notes(stream, r);
+  packtext_stream_free(stream);
+  if (line_ends == PACKTEXT_CRLF) {
+    // The functions of 1.0 give the same.
+    std::string bytes(bound, '\0');
+    packtext_counts counts{};
+    const auto run = direction == PACKTEXT_PACK ? packtext_pack : packtext_unpack;
+    EXPECT_EQ(run(text.data(), text.size(), bytes.data(), bytes.size(), &size, &counts), r.status);
+    bytes.resize(size);
+    EXPECT_TRUE(bytes == r.bytes);
+    EXPECT_EQ(counts.exact, r.counts.exact);
+  }
   return r;
 }
 
 // A stream fed pieces of random sizes up to most_in, with dsts up to most_out, and now and
 // then a flush.
 Result streamed(packtext_direction direction, const std::string& text, std::mt19937& rng,
-                std::size_t most_in, std::size_t most_out) {
+                std::size_t most_in, std::size_t most_out, int line_ends = PACKTEXT_CRLF) {
   Result r;
-  packtext_stream* stream = packtext_stream_create(direction);
-  EXPECT_NE(stream, nullptr);
+  packtext_stream* stream = make_stream(direction, line_ends);
   std::uniform_int_distribution<std::size_t> in_size(0, most_in);
   std::uniform_int_distribution<std::size_t> out_size(1, most_out);
   std::size_t at = 0;
@@ -62,7 +111,7 @@ Result streamed(packtext_direction direction, const std::string& text, std::mt19
     if (r.status < 0 || (last && in.pos == piece && r.status == PACKTEXT_OK)) break;
     if (calls > 10000000) ADD_FAILURE() << "the stream makes no progress";
   }
-  packtext_stream_counts(stream, &r.counts);
+  read_notes(stream, r);
   packtext_stream_free(stream);
   return r;
 }
@@ -76,6 +125,7 @@ void expect_same(const Result& a, const Result& b) {
   EXPECT_EQ(a.counts.first_cut_line, b.counts.first_cut_line);
   EXPECT_EQ(a.counts.exact, b.counts.exact);
   EXPECT_EQ(a.counts.ended_by_ctrl_z, b.counts.ended_by_ctrl_z);
+  EXPECT_TRUE(a.notes == b.notes);
 }
 
 // Texts at the edges of the text rules and the capacities.
@@ -264,6 +314,122 @@ TEST(Library, LinesAreTheLineMethods) {
   }
 }
 
+// What a text holds, kind by kind, with each line-end setting: the same by the whole-text form
+// and by streams cut anywhere, and exact just where no note of the first five kinds stands.
+TEST(Library, NotesOfATextKindByKind) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int line_ends;
+    std::vector<std::pair<int, Note>> notes;  // the kinds that hold any
+  };
+  const std::string z = "\x1a";
+  const Case cases[] = {
+      {"plain lines", "a\r\nb\r\n", PACKTEXT_CRLF, {}},
+      {"plain lines, with LF", "a\nb\n", PACKTEXT_LF, {}},
+      {"an LF text read with CR LF line ends",
+       "a\nb\n",
+       PACKTEXT_CRLF,
+       {{PACKTEXT_NOTE_UNENDED_LAST_LINE, {1, 1}}, {PACKTEXT_NOTE_LF_IN_LINE, {1, 1}}}},
+      {"an LF in a line of a CR LF text",
+       "a\r\nx\ny\r\nb\nc\r\n",
+       PACKTEXT_CRLF,
+       {{PACKTEXT_NOTE_LF_IN_LINE, {2, 2}}}},
+      {"a CR alone", "a\rb\r\n", PACKTEXT_CRLF, {{PACKTEXT_NOTE_LINE_END_CHANGED, {1, 1}}}},
+      {"a CR alone and a CR LF, with LF",
+       "a\nb\rc\r\nd\n",
+       PACKTEXT_LF,
+       {{PACKTEXT_NOTE_LINE_END_CHANGED, {2, 2}}}},
+      {"no line end", "a\r\nb", PACKTEXT_CRLF, {{PACKTEXT_NOTE_UNENDED_LAST_LINE, {1, 2}}}},
+      {"no line end, with LF", "a\nb", PACKTEXT_LF, {{PACKTEXT_NOTE_UNENDED_LAST_LINE, {1, 2}}}},
+      {"a Ctrl-Z", "a\r\n" + z + "bc", PACKTEXT_CRLF, {{PACKTEXT_NOTE_CTRL_Z, {2, 2}}}},
+      {"a Ctrl-Z at the end", "a\n" + z, PACKTEXT_LF, {{PACKTEXT_NOTE_CTRL_Z, {0, 2}}}},
+      {"a line past 255 bytes",
+       "a\r\n" + repeat('x', 300) + "\r\n",
+       PACKTEXT_CRLF,
+       {{PACKTEXT_NOTE_CUT, {1, 2}}}},
+      {"a line past 160 bytes",
+       repeat('x', 170) + "\n" + repeat('y', 171) + "\n",
+       PACKTEXT_LF,
+       {{PACKTEXT_NOTE_COMES_BACK_CUT, {2, 1}}}},
+      {"161 packed bytes that come back whole", repeat('x', 159) + "\xFA\r\n", PACKTEXT_CRLF, {}},
+      {"a UTF-16 mark",
+       std::string("\xFF\xFE"
+                   "a\0\r\0\n\0",
+                   8),
+       PACKTEXT_CRLF,
+       {{PACKTEXT_NOTE_LINE_END_CHANGED, {1, 1}},
+        {PACKTEXT_NOTE_UNENDED_LAST_LINE, {1, 2}},
+        {PACKTEXT_NOTE_LF_IN_LINE, {1, 2}},
+        {PACKTEXT_NOTE_UTF16_MARK, {1, 1}}}},
+  };
+  std::mt19937 rng(33);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Notes expected{};
+    for (const auto& [kind, note] : c.notes) expected[static_cast<std::size_t>(kind - 1)] = note;
+    const Result r = whole(PACKTEXT_PACK, c.text, c.line_ends);
+    EXPECT_TRUE(r.notes == expected);
+    const bool exact = std::all_of(expected.begin(), expected.begin() + 5,
+                                   [](const Note& n) { return n.first_line == 0; });
+    EXPECT_EQ(r.counts.exact == 1, exact);
+    for (const auto& [most_in, most_out] : {std::pair<std::size_t, std::size_t>{1, 1}, {3, 300}}) {
+      expect_same(streamed(PACKTEXT_PACK, c.text, rng, most_in, most_out, c.line_ends), r);
+    }
+  }
+}
+
+// A random text about the capacities, of lines that end with CR LF, LF or a CR alone, with code
+// bytes and phrases, now and then without an end or with a Ctrl-Z.
+std::string random_mixed_text(std::mt19937& rng) {
+  static const std::string kPieces[] = {" of the ", "the ", "program", "x",    " ",
+                                        "\xF9",     "\xFA", "\xFE",    "\x97", "@"};
+  const int lengths[] = {0, 3, 40, 40, 40, 150, 158, 159, 160, 161, 254, 256};
+  std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1);
+  std::string text;
+  const int lines = std::uniform_int_distribution<int>(1, 4)(rng);
+  for (int i = 0; i < lines; ++i) {
+    const int length =
+        lengths[std::uniform_int_distribution<std::size_t>(0, std::size(lengths) - 1)(rng)];
+    std::string line;
+    while (static_cast<int>(line.size()) < length) line += kPieces[piece(rng)];
+    line.resize(static_cast<std::size_t>(length));
+    text += line;
+    const int end = std::uniform_int_distribution<int>(0, 80)(rng);
+    text += end == 0 ? "\x1a" : end < 3 ? "" : end < 5 ? "\r" : end < 40 ? "\n" : "\r\n";
+  }
+  return text;
+}
+
+// Exact means what it says, with either line ends: unpacking with the same setting gives the
+// text back byte for byte just when the packer said it would. And a stream cut anywhere gives
+// what the whole-text form gives, in both directions.
+TEST(Library, ExactMeansTheRoundTrip) {
+  std::mt19937 rng(20270104);
+  int exact = 0;
+  int inexact = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string text = random_mixed_text(rng);
+    for (const int line_ends : {PACKTEXT_CRLF, PACKTEXT_LF}) {
+      SCOPED_TRACE(testing::Message() << "text " << i << (line_ends == PACKTEXT_LF ? ", LF" : "")
+                                      << ": " << hex(text.substr(0, 300)));
+      const Result packed = whole(PACKTEXT_PACK, text, line_ends);
+      ASSERT_EQ(packed.status, PACKTEXT_OK);
+      const Result restored = whole(PACKTEXT_UNPACK, packed.bytes, line_ends);
+      ASSERT_EQ(restored.status, PACKTEXT_OK);
+      EXPECT_EQ(packed.counts.exact == 1, restored.bytes == text);
+      (packed.counts.exact == 1 ? exact : inexact) += 1;
+      if (i % 10 == 0) {
+        expect_same(streamed(PACKTEXT_PACK, text, rng, 40, 300, line_ends), packed);
+        expect_same(streamed(PACKTEXT_UNPACK, packed.bytes, rng, 40, 300, line_ends), restored);
+      }
+    }
+  }
+  // Both answers come up often enough to mean something.
+  EXPECT_GT(exact, 400);
+  EXPECT_GT(inexact, 400);
+}
+
 TEST(Library, Errors) {
   const std::string text = "the cat\r\nprogram\r\n";
   std::string dst(64, '#');
@@ -299,6 +465,46 @@ TEST(Library, Errors) {
   out.pos = 0;
   EXPECT_EQ(packtext_stream_run(stream, &out, &in, PACKTEXT_END), PACKTEXT_OK);
   EXPECT_EQ(out.pos, 10u);
+  packtext_stream_free(stream);
+  stream = nullptr;
+
+  // No input and no dst are allowed where nothing is to be read or written.
+  EXPECT_EQ(packtext_pack(nullptr, 0, nullptr, 0, &size, nullptr), PACKTEXT_OK);
+  EXPECT_EQ(size, 0u);
+  EXPECT_EQ(packtext_pack(text.data(), 3, nullptr, 0, &size, nullptr),
+            PACKTEXT_ERROR_DST_TOO_SMALL);
+  EXPECT_EQ(packtext_unpack(nullptr, 0, nullptr, 0, &size, nullptr), PACKTEXT_OK);
+  EXPECT_EQ(packtext_stream_create(2), nullptr);
+  EXPECT_EQ(packtext_stream_create(-1), nullptr);
+  stream = packtext_stream_create(PACKTEXT_UNPACK);
+  ASSERT_NE(stream, nullptr);
+  in = {nullptr, 0, 0};
+  out = {nullptr, 0, 0};
+  EXPECT_EQ(packtext_stream_run(stream, &out, &in, PACKTEXT_CONTINUE), PACKTEXT_OK);
+  // Settings on a new stream only, known ones alone; notes of known kinds alone.
+  EXPECT_EQ(packtext_stream_set(stream, PACKTEXT_LINE_ENDS, PACKTEXT_LF), PACKTEXT_ERROR_ARGUMENT);
+  packtext_stream_reset(stream);
+  EXPECT_EQ(packtext_stream_set(stream, PACKTEXT_LINE_ENDS, 2), PACKTEXT_ERROR_ARGUMENT);
+  EXPECT_EQ(packtext_stream_set(stream, 0, PACKTEXT_LF), PACKTEXT_ERROR_ARGUMENT);
+  EXPECT_EQ(packtext_stream_set(nullptr, PACKTEXT_LINE_ENDS, PACKTEXT_LF), PACKTEXT_ERROR_ARGUMENT);
+  EXPECT_EQ(packtext_stream_set(stream, PACKTEXT_LINE_ENDS, PACKTEXT_LF), PACKTEXT_OK);
+  std::uint64_t count = 7;
+  EXPECT_EQ(packtext_stream_note(stream, 0, &count, nullptr), PACKTEXT_ERROR_ARGUMENT);
+  EXPECT_EQ(packtext_stream_note(stream, 8, &count, nullptr), PACKTEXT_ERROR_ARGUMENT);
+  EXPECT_EQ(count, 7u);
+  EXPECT_EQ(packtext_stream_note(nullptr, PACKTEXT_NOTE_CUT, &count, nullptr),
+            PACKTEXT_ERROR_ARGUMENT);
+  EXPECT_EQ(packtext_stream_note(stream, PACKTEXT_NOTE_CUT, nullptr, nullptr), PACKTEXT_OK);
+  EXPECT_EQ(packtext_stream_turn(stream, nullptr, 1, dst.data(), dst.size(), &size),
+            PACKTEXT_ERROR_ARGUMENT);
+  EXPECT_EQ(packtext_stream_turn(stream, text.data(), 1, dst.data(), dst.size(), nullptr),
+            PACKTEXT_ERROR_ARGUMENT);
+  EXPECT_EQ(packtext_stream_turn(nullptr, text.data(), 1, dst.data(), dst.size(), &size),
+            PACKTEXT_ERROR_ARGUMENT);
+  // A turn resets the stream and keeps its settings: its text is unpacked to LF.
+  EXPECT_EQ(packtext_stream_turn(stream, "\xFA\x9C\r\n", 4, dst.data(), dst.size(), &size),
+            PACKTEXT_OK);
+  EXPECT_EQ(dst.substr(0, size), "program\n");
   packtext_stream_free(stream);
 
   for (const int status :
