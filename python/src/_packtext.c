@@ -49,6 +49,34 @@ static PyObject* make_counts(const packtext_counts* c) {
                                c->ended_by_ctrl_z ? Py_True : Py_False);
 }
 
+/* The notes of the stream's text, kind by kind (1 to 7), as a tuple of (count, first_line,
+ * text) with the text in the library's words for a text of that name. */
+static PyObject* make_notes(const packtext_stream* stream, const char* name) {
+  PyObject* notes = PyTuple_New(7);
+  if (notes == NULL) return NULL;
+  for (int kind = 1; kind <= 7; ++kind) {
+    uint64_t count = 0;
+    uint64_t first_line = 0;
+    char text[512];
+    packtext_stream_note(stream, kind, &count, &first_line);
+    const int n = packtext_stream_note_text(stream, kind, name, text, sizeof text);
+    const Py_ssize_t length = n < 0 ? 0 : n < (int)sizeof text ? n : (Py_ssize_t)sizeof text - 1;
+    PyObject* note =
+        Py_BuildValue("(KKN)", (unsigned long long)count, (unsigned long long)first_line,
+                      PyUnicode_DecodeUTF8(text, length, "surrogateescape"));
+    if (note == NULL) {
+      Py_DECREF(notes);
+      return NULL;
+    }
+    PyTuple_SET_ITEM(notes, kind - 1, note);
+  }
+  return notes;
+}
+
+static int line_ends_of(int lf) {
+  return lf ? PACKTEXT_LF : PACKTEXT_CRLF;
+}
+
 /* Room for all the output of size input bytes, the library's bound; 0 when that does not fit
  * in a bytes object. */
 static size_t output_bound(packtext_direction direction, size_t size) {
@@ -82,6 +110,11 @@ static int run_once(packtext_stream* stream, packtext_out* out, packtext_in* in,
   return status;
 }
 
+/* A signal that came while the GIL was let go (Ctrl-C) is raised here, before the output is
+ * given, so that the stream that took the input can be marked broken: the output of the call
+ * would otherwise be dropped on the way back. */
+#define SIGNAL_RAISED (-100)
+
 /* Runs stream over size bytes of src with mode into a new bytes object, growing it while the
  * stream has more to give. With the GIL let go around each run when release_gil. */
 static PyObject* run_stream(packtext_stream* stream, const void* src, size_t size, int mode,
@@ -101,6 +134,10 @@ static PyObject* run_stream(packtext_stream* stream, const void* src, size_t siz
     if (status < 0) {
       Py_DECREF(out);
       return raise_status(status);
+    }
+    if (release_gil && PyErr_CheckSignals() < 0) {
+      Py_DECREF(out);
+      return NULL;
     }
     if (status == PACKTEXT_OK && in.pos == in.size) break;
     if (status == PACKTEXT_OK && in.pos == in_before && dst.pos == out_before) {
@@ -123,74 +160,60 @@ static PyObject* run_stream(packtext_stream* stream, const void* src, size_t siz
   return out;
 }
 
-/* A whole text packed or unpacked; the counts into *counts when it is not null. */
-static PyObject* whole_text(PyObject* data, packtext_direction direction, packtext_counts* counts) {
+/* A whole text packed or unpacked with the line ends, through a stream: (bytes, Counts, notes)
+ * with the notes' words for a text of that name. */
+static PyObject* whole_text(PyObject* data, packtext_direction direction, int lf,
+                            const char* name) {
   Py_buffer view;
   if (get_input(data, &view) < 0) return NULL;
   const size_t size = (size_t)view.len;
   const size_t room = output_bound(direction, size);
-  if (room == 0) {
+  packtext_stream* stream = packtext_stream_create(direction);
+  if (room == 0 || stream == NULL) {
+    packtext_stream_free(stream);
     PyBuffer_Release(&view);
     return PyErr_NoMemory();
   }
+  packtext_stream_set(stream, PACKTEXT_LINE_ENDS, line_ends_of(lf));
   PyObject* out = PyBytes_FromStringAndSize(NULL, (Py_ssize_t)room);
   if (out == NULL) {
+    packtext_stream_free(stream);
     PyBuffer_Release(&view);
     return NULL;
   }
   char* dst = PyBytes_AS_STRING(out);
   advise_huge_pages(dst, room);
   size_t written = 0;
-  int status;
   PyThreadState* saved = size >= RELEASE_GIL_AT ? PyEval_SaveThread() : NULL;
-  if (direction == PACKTEXT_PACK) {
-    status = packtext_pack(view.buf, size, dst, room, &written, counts);
-  } else {
-    status = packtext_unpack(view.buf, size, dst, room, &written, counts);
-  }
+  const int status = packtext_stream_turn(stream, view.buf, size, dst, room, &written);
   if (saved != NULL) PyEval_RestoreThread(saved);
   PyBuffer_Release(&view);
+  PyObject* result = NULL;
   if (status < 0) {
-    Py_DECREF(out);
-    return raise_status(status);
+    raise_status(status);
+  } else if (_PyBytes_Resize(&out, (Py_ssize_t)written) == 0) {
+    packtext_counts counts = {0};
+    packtext_stream_counts(stream, &counts);
+    result = Py_BuildValue("(ONN)", out, make_counts(&counts), make_notes(stream, name));
   }
-  if (_PyBytes_Resize(&out, (Py_ssize_t)written) < 0) return NULL;
-  return out;
+  Py_XDECREF(out);
+  packtext_stream_free(stream);
+  return result;
 }
 
-static PyObject* with_counts(PyObject* data, packtext_direction direction) {
-  packtext_counts counts = {0};
-  PyObject* out = whole_text(data, direction, &counts);
-  if (out == NULL) return NULL;
-  PyObject* tuple_counts = make_counts(&counts);
-  if (tuple_counts == NULL) {
-    Py_DECREF(out);
+static PyObject* py_convert(PyObject* module, PyObject* args, PyObject* kwargs) {
+  (void)module;
+  static char* keywords[] = {"data", "unpack", "lf", "name", NULL};
+  PyObject* data = NULL;
+  int unpack = 0;
+  int lf = 0;
+  const char* name = "the text";
+  if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O|$ppz:convert", keywords, &data, &unpack, &lf,
+                                   &name)) {
     return NULL;
   }
-  PyObject* pair = PyTuple_Pack(2, out, tuple_counts);
-  Py_DECREF(out);
-  Py_DECREF(tuple_counts);
-  return pair;
-}
-
-static PyObject* py_pack(PyObject* module, PyObject* data) {
-  (void)module;
-  return whole_text(data, PACKTEXT_PACK, NULL);
-}
-
-static PyObject* py_unpack(PyObject* module, PyObject* data) {
-  (void)module;
-  return whole_text(data, PACKTEXT_UNPACK, NULL);
-}
-
-static PyObject* py_pack_with_counts(PyObject* module, PyObject* data) {
-  (void)module;
-  return with_counts(data, PACKTEXT_PACK);
-}
-
-static PyObject* py_unpack_with_counts(PyObject* module, PyObject* data) {
-  (void)module;
-  return with_counts(data, PACKTEXT_UNPACK);
+  return whole_text(data, unpack ? PACKTEXT_UNPACK : PACKTEXT_PACK, lf,
+                    name != NULL ? name : "the text");
 }
 
 /* Packer and Unpacker: one stream each, used by one thread at a time; a lock keeps a second
@@ -218,11 +241,9 @@ static void take_lock(StreamObject* self) {
 
 static PyObject* stream_new_with(PyTypeObject* type, PyObject* args, PyObject* kwargs,
                                  packtext_direction direction) {
-  if (PyTuple_GET_SIZE(args) != 0 || (kwargs != NULL && PyDict_GET_SIZE(kwargs) != 0)) {
-    PyErr_Format(PyExc_TypeError, "%s() takes no arguments",
-                 direction == PACKTEXT_PACK ? "Packer" : "Unpacker");
-    return NULL;
-  }
+  static char* keywords[] = {"lf", NULL};
+  int lf = 0;
+  if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|$p", keywords, &lf)) return NULL;
   StreamObject* self = (StreamObject*)type->tp_alloc(type, 0);
   if (self == NULL) return NULL;
   self->direction = direction;
@@ -232,6 +253,7 @@ static PyObject* stream_new_with(PyTypeObject* type, PyObject* args, PyObject* k
     Py_DECREF(self);
     return PyErr_NoMemory();
   }
+  packtext_stream_set(self->stream, PACKTEXT_LINE_ENDS, line_ends_of(lf));
   return (PyObject*)self;
 }
 
@@ -313,6 +335,17 @@ static PyObject* stream_counts(PyObject* obj, void* closure) {
   return make_counts(&counts);
 }
 
+static PyObject* stream_notes(PyObject* obj, PyObject* args, PyObject* kwargs) {
+  static char* keywords[] = {"name", NULL};
+  const char* name = "the text";
+  if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|z:notes", keywords, &name)) return NULL;
+  StreamObject* self = (StreamObject*)obj;
+  take_lock(self);
+  PyObject* notes = make_notes(self->stream, name != NULL ? name : "the text");
+  PyThread_release_lock(self->lock);
+  return notes;
+}
+
 static PyObject* stream_finished(PyObject* obj, void* closure) {
   (void)closure;
   return PyBool_FromLong(((StreamObject*)obj)->finished);
@@ -329,7 +362,10 @@ static PyMethodDef packer_methods[] = {
      "finish($self, /)\n--\n\nEnds the text (a last line without a line end is a line) and "
      "gives the rest of its packed bytes. feed() then raises ValueError until reset()."},
     {"reset", stream_reset, METH_NOARGS,
-     "reset($self, /)\n--\n\nReady for a new text, as if just made."},
+     "reset($self, /)\n--\n\nReady for a new text, as if just made, with the same line ends."},
+    {"notes", (PyCFunction)(void (*)(void))stream_notes, METH_VARARGS | METH_KEYWORDS,
+     "notes($self, /, name='the text')\n--\n\nThe notes of the text so far: for each kind, "
+     "(count, first_line, words)."},
     {NULL, NULL, 0, NULL}};
 
 static PyMethodDef unpacker_methods[] = {
@@ -344,7 +380,10 @@ static PyMethodDef unpacker_methods[] = {
      "finish($self, /)\n--\n\nEnds the packed text and gives the rest of the unpacked bytes. "
      "feed() then raises ValueError until reset()."},
     {"reset", stream_reset, METH_NOARGS,
-     "reset($self, /)\n--\n\nReady for a new text, as if just made."},
+     "reset($self, /)\n--\n\nReady for a new text, as if just made, with the same line ends."},
+    {"notes", (PyCFunction)(void (*)(void))stream_notes, METH_VARARGS | METH_KEYWORDS,
+     "notes($self, /, name='the text')\n--\n\nThe notes of the text so far: for each kind, "
+     "(count, first_line, words)."},
     {NULL, NULL, 0, NULL}};
 
 static PyGetSetDef stream_getset[] = {
@@ -387,17 +426,11 @@ static PyTypeObject unpacker_type = {
 };
 
 static PyMethodDef module_methods[] = {
-    {"pack", py_pack, METH_O,
-     "pack(data, /)\n--\n\nThe packed form of a whole text (any bytes-like object), as bytes: "
-     "what the program pack writes to w.w for that q.q."},
-    {"unpack", py_unpack, METH_O,
-     "unpack(data, /)\n--\n\nThe text of a whole packed text (any bytes-like object), as bytes: "
-     "what the program unpack writes to e.e for that w.w."},
-    {"pack_with_counts", py_pack_with_counts, METH_O,
-     "pack_with_counts(data, /)\n--\n\npack(data) and the Counts of the text, as a pair."},
-    {"unpack_with_counts", py_unpack_with_counts, METH_O,
-     "unpack_with_counts(data, /)\n--\n\nunpack(data) and the Counts of the packed text, as a "
-     "pair."},
+    {"convert", (PyCFunction)(void (*)(void))py_convert, METH_VARARGS | METH_KEYWORDS,
+     "convert(data, *, unpack=False, lf=False, name='the text')\n--\n\nPacks (or unpacks) a "
+     "whole text with CR LF or LF line ends: (bytes, Counts, notes), the notes a tuple of "
+     "(count, first_line, words) for each kind, in the programs' words for a text of that "
+     "name."},
     {NULL, NULL, 0, NULL}};
 
 static PyModuleDef module_def = {
@@ -442,14 +475,13 @@ PyMODINIT_FUNC PyInit__packtext(void) {
   if (module == NULL) return NULL;
   PyObject* version = Py_BuildValue("(iii)", PACKTEXT_VERSION_MAJOR, PACKTEXT_VERSION_MINOR,
                                     PACKTEXT_VERSION_PATCH);
-  const bool added = add_object(module, "Packer", (PyObject*)&packer_type) == 0 &&
-                     add_object(module, "Unpacker", (PyObject*)&unpacker_type) == 0 &&
-                     add_object(module, "Counts", counts_type) == 0 && version != NULL &&
-                     add_object(module, "library_version", version) == 0 &&
-                     PyModule_AddIntConstant(module, "STREAM_IN_SIZE",
-                                             (long)packtext_stream_in_size()) == 0 &&
-                     PyModule_AddIntConstant(module, "STREAM_OUT_SIZE",
-                                             (long)packtext_stream_out_size()) == 0;
+  const bool added =
+      add_object(module, "Packer", (PyObject*)&packer_type) == 0 &&
+      add_object(module, "Unpacker", (PyObject*)&unpacker_type) == 0 &&
+      add_object(module, "Counts", counts_type) == 0 && version != NULL &&
+      add_object(module, "library_version", version) == 0 &&
+      PyModule_AddIntConstant(module, "STREAM_IN_SIZE", (long)packtext_stream_in_size()) == 0 &&
+      PyModule_AddIntConstant(module, "STREAM_OUT_SIZE", (long)packtext_stream_out_size()) == 0;
   Py_XDECREF(version);
   if (!added) {
     Py_DECREF(module);

@@ -20,7 +20,9 @@ BUFFER_KINDS = {
 
 
 @pytest.mark.parametrize("kind", BUFFER_KINDS)
-@pytest.mark.parametrize("function", [packtext.pack, packtext.unpack])
+@pytest.mark.parametrize(
+    "function", [lambda data: packtext.pack(data, exact=False), packtext.unpack]
+)
 def test_any_bytes_like_object_gives_what_its_bytes_give(function, kind):
     data = SAMPLE[:-1]  # an even length, for the 2-byte items
     assert function(BUFFER_KINDS[kind](data)) == function(data)
@@ -65,7 +67,7 @@ PACK_COUNTS = [
 @pytest.mark.parametrize("text, counts", PACK_COUNTS)
 def test_pack_counts(text, counts):
     packed, got = packtext.pack_with_counts(text)
-    assert packed == packtext.pack(text)
+    assert packed == packtext.pack(text, exact=False)
     assert got == counts
     assert isinstance(got.exact, bool) and isinstance(got.ended_by_ctrl_z, bool)
 

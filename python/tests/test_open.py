@@ -97,7 +97,7 @@ def test_text_mode_keeps_a_newline_asked_for(tmp_path):
 
 def test_append_adds_a_text_after_the_one_there(tmp_path):
     path = tmp_path / "log.w"
-    with packtext.open(path, "wb") as f:
+    with packtext.open(path, "wb", exact=False) as f:
         f.write(b"first text\r\nwithout an end")
     with packtext.open(path, "ab") as f:
         f.write(b"second text\r\n")

@@ -1,4 +1,5 @@
-"""The module gives the programs' bytes, and its counts tell what the programs' notices tell."""
+"""The module gives the programs' bytes, and its counts and notes say what the programs'
+notices say."""
 
 import re
 
@@ -11,12 +12,14 @@ import packtext
 @pytest.mark.parametrize("name", TEXTS)
 def test_pack_writes_what_the_program_writes(programs, name):
     expected, _ = programs.run("pack", TEXTS[name])
-    assert packtext.pack(TEXTS[name]) == expected
+    assert packtext.pack(TEXTS[name], exact=False) == expected
 
 
 # Packed texts as pack writes them, and bytes no packer writes: the texts themselves, with
 # lines past 160 bytes and lone code bytes, and random bytes.
-UNPACK_INPUTS = {f"packed {name}": packtext.pack(text) for name, text in TEXTS.items()}
+UNPACK_INPUTS = {
+    f"packed {name}": packtext.pack(text, exact=False) for name, text in TEXTS.items()
+}
 UNPACK_INPUTS.update({f"raw {name}": text for name, text in TEXTS.items()})
 UNPACK_INPUTS["random bytes"] = RANDOM_PACKED
 
@@ -38,7 +41,7 @@ def told_cut(notice, capacity, file_name):
 
 
 @pytest.mark.parametrize("name", TEXTS)
-def test_pack_counts_tell_what_the_notice_tells(programs, name):
+def test_pack_counts_say_what_the_notice_says(programs, name):
     _, notice = programs.run("pack", TEXTS[name])
     _, counts = packtext.pack_with_counts(TEXTS[name])
     assert counts.exact == (notice == ""), notice
@@ -47,7 +50,7 @@ def test_pack_counts_tell_what_the_notice_tells(programs, name):
 
 
 @pytest.mark.parametrize("name", UNPACK_INPUTS)
-def test_unpack_counts_tell_what_the_notice_tells(programs, name):
+def test_unpack_counts_say_what_the_notice_says(programs, name):
     _, notice = programs.run("unpack", UNPACK_INPUTS[name])
     _, counts = packtext.unpack_with_counts(UNPACK_INPUTS[name])
     assert counts.exact == (notice == ""), notice

@@ -27,8 +27,12 @@ def run(stream, chunks):
 
 
 DIRECTIONS = {
-    "pack": (packtext.Packer, packtext.pack_with_counts, lambda text: text),
-    "unpack": (packtext.Unpacker, packtext.unpack_with_counts, packtext.pack),
+    "pack": (lambda: packtext.Packer(exact=False), packtext.pack_with_counts, lambda text: text),
+    "unpack": (
+        packtext.Unpacker,
+        packtext.unpack_with_counts,
+        lambda text: packtext.pack(text, exact=False),
+    ),
 }
 
 
@@ -51,14 +55,16 @@ def test_one_byte_at_a_time(direction):
 
 
 def test_flush_gives_the_whole_lines_so_far():
-    packer = packtext.Packer()
+    packer = packtext.Packer(exact=False)
     assert packer.feed(b"the first line\r\nthe sec") + packer.flush() == packtext.pack(
         b"the first line\r\n"
     )
-    assert packer.feed(b"ond line") + packer.finish() == packtext.pack(b"the second line")
+    assert packer.feed(b"ond line") + packer.finish() == packtext.pack(
+        b"the second line", exact=False
+    )
 
 
-@pytest.mark.parametrize("make", [packtext.Packer, packtext.Unpacker])
+@pytest.mark.parametrize("make", [lambda: packtext.Packer(exact=False), packtext.Unpacker])
 def test_the_end_is_final_until_reset(make):
     stream = make()
     stream.feed(b"one\r\ntwo")
