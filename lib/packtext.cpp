@@ -1,10 +1,3 @@
-// The C library: whole texts, single lines and streams, all over one stream machine that reads
-// a text as the programs' text line files do and converts its lines with the codecs' text and line
-// methods. Whole lines lying in the text are converted many at a time by the text method, straight
-// from the caller's buffers where they keep the over-read margin and in the stream's own
-// otherwise; a line that the text method does not take (one longer than the capacity, the last
-// one, one before a Ctrl-Z) is read byte by byte into a bounded line, as read_line reads it.
-
 // The C library: whole texts, single lines and streams, all over the stream machine
 // (lib/text_stream.h) with the codecs' text and line methods.
 

@@ -1,5 +1,5 @@
 // The packer takes buffered lines a chunk at a time: the lines that start in the next 8 KiB
-// of text, found as lineio::split_line would find them one after another, and dst for
+// of text, found as lineio::split_line would find them one after another, and the storage for
 // what its scan of their text notes. The scan runs over the whole chunk as one text, in
 // pieces at once; the automaton starts afresh at each line end, since CR and LF belong to no
 // phrase, so every line finds what a scan of its own would.

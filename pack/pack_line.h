@@ -25,7 +25,7 @@ inline constexpr int kLineCapacity = 255;
 // Packs the line in place; true when doubling pushed bytes out at the capacity.
 bool pack_line(lineio::BoundedLine& line);
 
-// Dst for a packed line and the over-read margin written past its end.
+// The bytes of a packed line and of the over-read margin written past its end.
 inline constexpr int kPackedLineBytes = kLineCapacity + lineio::kOverReadMargin;
 
 // pack_line for each of the lines at the start of size bytes of text, as lineio::split_line

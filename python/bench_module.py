@@ -3,7 +3,8 @@
 
     python3 bench_module.py [TEXT] [--runs N] [--library PATH]
 
-TEXT is a large DOS text (default: /tmp/bench/corpus.txt). The C API is called through ctypes
+TEXT is a large DOS text (default: build/gcc/bench/corpus.txt, which
+bench/compare_programs.sh makes). The C API is called through ctypes
 on --library, a build of the library (libpacktext.so), or by default on the module's own
 extension, which holds the library compiled with the same flags; ctypes lets the GIL go and
 adds a few microseconds a call. Its output buffer is allocated once and reused, so its figure
@@ -66,19 +67,20 @@ def c_caller(library, direction, data):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("text", nargs="?", default="/tmp/bench/corpus.txt")
+    parser.add_argument("text", nargs="?", default="build/gcc/bench/corpus.txt")
     parser.add_argument("--runs", type=int, default=21)
     parser.add_argument("--library", default=packtext._packtext.__file__)
     args = parser.parse_args()
     with open(args.text, "rb") as f:
         text = f.read()
-    packed = packtext.pack(text)
+    # The corpus has lines past the capacities: its bytes as they are.
+    packed = packtext.pack(text, exact=False)
     library = c_api(args.library)
     print(f"{args.text}: {len(text):,} bytes, packed {len(packed):,}; {args.runs} runs each")
     print(f"C API through ctypes on {args.library}")
     print(f"{'':22} {'best s':>8} {'MB/s':>8} {'median s':>9} {'MB/s':>8}")
     for direction, data, function in (
-        ("pack", text, packtext.pack),
+        ("pack", text, lambda data: packtext.pack(data, exact=False)),
         ("unpack", packed, packtext.unpack),
     ):
         c_call, c_result = c_caller(library, direction, data)

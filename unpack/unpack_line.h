@@ -27,7 +27,7 @@ inline constexpr int kLineCapacity = lineio::kRestoredLineCapacity;
 // lost.
 bool unpack_line(lineio::BoundedLine& line);
 
-// Dst for a restored line and the over-read margin written past its end.
+// The bytes of a restored line and of the over-read margin written past its end.
 inline constexpr int kRestoredLineBytes = kLineCapacity + lineio::kOverReadMargin;
 
 // unpack_line for a line given as length bytes (at most 160), readable kOverReadMargin bytes
