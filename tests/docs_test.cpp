@@ -269,28 +269,25 @@ TEST(DocsTest, QuotedMessagesAreTheProgramsOwn) {
   }
 }
 
-// The page words the lines it cut as the programs do: each phrase it tells a count of lines
-// with (its one: and many: texts) follows "1 line " or "N lines " in a notice of theirs.
-TEST(DocsTest, PageNoticePhrasesAreTheProgramsOwn) {
+// The page has no words of its own for the notices: it shows the library's, which its browser
+// test holds to the programs' notices. No phrase of a notice the programs print stands in it.
+TEST(DocsTest, PageTakesItsNoticesFromTheLibrary) {
   std::ifstream in(PAGE_SCRIPT);
   ASSERT_TRUE(in) << PAGE_SCRIPT;
   std::stringstream script;
   script << in.rdbuf();
   const std::string text = script.str();
-  const std::regex phrase("\\b(one|many): '([^']*)'");
-  int phrases = 0;
-  for (std::sregex_iterator it(text.begin(), text.end(), phrase), end; it != end; ++it) {
-    ++phrases;
-    const bool one = (*it)[1] == "one";
-    const std::string told = (one ? " 1 line " : " lines ") + (*it)[2].str() + (one ? ":" : ";");
-    const auto& printed = lines_of_the_runs();
-    EXPECT_TRUE(
-        std::any_of(printed.begin(), printed.end(),
-                    [&](const std::string& line) { return line.find(told) != std::string::npos; }))
-        << "not a phrase of the programs' notices: '" << (*it)[2] << "'";
+  int notices = 0;
+  for (const std::string& line : lines_of_the_runs()) {
+    if (line.rfind("pack: ", 0) != 0 && line.rfind("unpack: ", 0) != 0) continue;
+    // The words of a notice between its numbers and names: "did not fit in 255 bytes".
+    const std::regex words("[a-z][a-z' -]{15,}[a-z]");
+    for (std::sregex_iterator it(line.begin(), line.end(), words), end; it != end; ++it) {
+      ++notices;
+      EXPECT_EQ(text.find(it->str()), std::string::npos) << "the page words a notice: " << line;
+    }
   }
-  // The page does tell counts of lines, and the reading of its script found them.
-  EXPECT_GT(phrases, 0);
+  EXPECT_GT(notices, 10);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ const types = {
   '.css': 'text/css',
   '.wasm': 'application/wasm',
   '.json': 'application/json',
+  '.svg': 'image/svg+xml',
 };
 
 // Serves the folder, and each extra path from the file it names; address is the page's URL.

@@ -1,7 +1,8 @@
 // packtext: packs English technical prose with a fixed dictionary of 600 phrases, and
 // restores it, byte for byte as the pack and unpack programs do. The codec is the project's
 // own C library built as WebAssembly; this module loads it at import, so that every call is
-// synchronous.
+// synchronous. No byte is lost without consent: a text that would not come back byte for byte
+// throws a NotExactError, unless the caller says exact: false.
 //
 // The SIMD build is taken where the engine runs WebAssembly SIMD, the scalar one elsewhere.
 // Memory may grow during any call, which detaches the views of the old buffer: every view of
@@ -12,6 +13,9 @@ const kUnpack = 1;
 const kContinue = 0;
 const kEnd = 1;
 const kMoreOutput = 1;
+const kLineEnds = 1;
+const kCrLf = 0;
+const kLf = 1;
 // Bytes moved per call of a stream; the output room holds what packing or unpacking so much
 // can give.
 const kChunk = 64 * 1024;
@@ -86,37 +90,116 @@ function readCounts(address) {
   };
 }
 
-function whole(direction, bytes) {
-  requireBytes(bytes, direction === kPack ? 'pack' : 'unpack');
-  const bound = direction === kPack ? wasm.packtext_pack_bound : wasm.packtext_unpack_bound;
-  const turn = direction === kPack ? wasm.packtext_pack : wasm.packtext_unpack;
-  const capacity = bound(bytes.length) >>> 0;
-  if (capacity === 0 && bytes.length > 0) throw new RangeError('packtext: the text is too large');
-  let source = 0;
-  let result = 0;
-  let sizeAndCounts = 0;
-  try {
-    source = allocate(bytes.length);
-    result = allocate(capacity);
-    sizeAndCounts = allocate(8 + kCountsSize);
-    bytesOf().set(bytes, source);
-    check(turn(source, bytes.length, result, capacity, sizeAndCounts, sizeAndCounts + 8));
-    const size = wordsOf()[sizeAndCounts / 4];
-    return { bytes: bytesOf().slice(result, result + size), counts: readCounts(sizeAndCounts + 8) };
-  } finally {
-    wasm.free(source);
-    wasm.free(result);
-    wasm.free(sizeAndCounts);
+// The kinds of notes, by their numbers in the C API, from 1.
+const kNoteKinds = [
+  'cut',
+  'comesBackCut',
+  'lineEndChanged',
+  'unendedLastLine',
+  'ctrlZ',
+  'lfInLine',
+  'utf16Mark',
+];
+// The first five are the ways in which a text does not come back.
+const kLossKinds = kNoteKinds.slice(0, 5);
+const kNoteSize = 16 + 512; // count and first line, then the words
+const kUncounted = 0xffffffffffffffffn;
+
+// The notes of a stream's text, each kind with its count, first line and words, which name the
+// text as name (or "the text").
+function readNotes(handle, scratch, name) {
+  const notes = {};
+  const encoded = name ? new TextEncoder().encode(`${name}\0`) : null;
+  const named = encoded ? allocate(encoded.length) : 0;
+  if (encoded) bytesOf().set(encoded, named);
+  kNoteKinds.forEach((kind, k) => {
+    check(wasm.packtext_stream_note(handle, k + 1, scratch, scratch + 8));
+    const words = scratch + 16;
+    const length = check(wasm.packtext_stream_note_text(handle, k + 1, named, words, 512));
+    const view = new DataView(wasm.memory.buffer, scratch, 16);
+    const count = view.getBigUint64(0, true);
+    notes[kind] = {
+      count: count === kUncounted ? -1 : Number(count),
+      firstLine: Number(view.getBigUint64(8, true)),
+      words: new TextDecoder().decode(bytesOf().subarray(words, words + Math.min(length, 511))),
+    };
+  });
+  wasm.free(named);
+  return notes;
+}
+
+// A text would not come back byte for byte: notes says why, kind by kind, and data holds the
+// bytes that exact: false gives.
+export class NotExactError extends Error {
+  constructor(message, notes, data) {
+    super(message);
+    this.name = 'NotExactError';
+    this.notes = notes;
+    this.data = data;
   }
 }
 
-export const pack = (text) => whole(kPack, text).bytes;
-export const unpack = (packed) => whole(kUnpack, packed).bytes;
-export const packWithCounts = (text) => whole(kPack, text);
-export const unpackWithCounts = (packed) => whole(kUnpack, packed);
+function notExact(notes, lf, data) {
+  const told = kLossKinds.map((kind) => notes[kind].words).filter((words) => words !== '');
+  let message = `the text would not come back byte for byte: ${told.join(' ')}`;
+  if (!lf && notes.lfInLine.count > 0) message += ' It seems to have LF line ends: give { lf: true }.';
+  if (notes.utf16Mark.count > 0) message += ' It starts with a UTF-16 byte-order mark: save it as UTF-8 first.';
+  if (notes.cut.count > 0 || notes.comesBackCut.count > 0) {
+    message += ' A line of it is longer than the packed format holds.';
+  }
+  return new NotExactError(`packtext: ${message} Give { exact: false } to take the bytes as they are.`, notes, data);
+}
 
-// What a stream holds in the module's memory, freed when the stream is done, or when a stream
-// that was cancelled or dropped before its end is collected.
+function makeStream(direction, lf) {
+  const handle = wasm.packtext_stream_create(direction) >>> 0;
+  if (handle === 0) throw new RangeError('packtext: no memory for a stream');
+  check(wasm.packtext_stream_set(handle, kLineEnds, lf ? kLf : kCrLf));
+  return handle;
+}
+
+function whole(direction, bytes, { lf = false, name = null } = {}) {
+  requireBytes(bytes, direction === kPack ? 'pack' : 'unpack');
+  const bound = direction === kPack ? wasm.packtext_pack_bound : wasm.packtext_unpack_bound;
+  const capacity = bound(bytes.length) >>> 0;
+  if (capacity === 0 && bytes.length > 0) throw new RangeError('packtext: the text is too large');
+  let handle = 0;
+  let source = 0;
+  let result = 0;
+  let scratch = 0;
+  try {
+    handle = makeStream(direction, lf);
+    source = allocate(bytes.length);
+    result = allocate(capacity);
+    scratch = allocate(Math.max(8 + kCountsSize, kNoteSize));
+    bytesOf().set(bytes, source);
+    check(wasm.packtext_stream_turn(handle, source, bytes.length, result, capacity, scratch));
+    const size = wordsOf()[scratch / 4];
+    const out = bytesOf().slice(result, result + size);
+    check(wasm.packtext_stream_counts(handle, scratch + 8));
+    const counts = readCounts(scratch + 8);
+    return { bytes: out, counts, notes: readNotes(handle, scratch, name) };
+  } finally {
+    if (handle !== 0) wasm.packtext_stream_free(handle);
+    wasm.free(source);
+    wasm.free(result);
+    wasm.free(scratch);
+  }
+}
+
+/** Packs a text; throws NotExactError for one that would not come back, unless exact is false. */
+export function pack(text, { lf = false, exact = true } = {}) {
+  const packed = whole(kPack, text, { lf });
+  if (exact && !packed.counts.exact) throw notExact(packed.notes, lf, packed.bytes);
+  return packed.bytes;
+}
+export const unpack = (packed, { lf = false } = {}) => whole(kUnpack, packed, { lf }).bytes;
+export const packWithCounts = (text, { lf = false, name = null } = {}) => whole(kPack, text, { lf, name });
+export const unpackWithCounts = (packed, { lf = false, name = null } = {}) =>
+  whole(kUnpack, packed, { lf, name });
+
+// What a stream holds in the module's memory is freed when it ends, errors or is cancelled. A
+// stream dropped part way, without any of those, holds it until it is collected; one never
+// written to holds none, as the memory is taken at its first chunk.
 const abandoned = new FinalizationRegistry((held) => {
   wasm.packtext_stream_free(held.handle);
   for (const address of held.buffers) wasm.free(address);
@@ -124,15 +207,14 @@ const abandoned = new FinalizationRegistry((held) => {
 
 // A stream of the library over its own buffers in the module's memory.
 class Stream {
-  constructor(direction) {
-    this.handle = wasm.packtext_stream_create(direction) >>> 0;
-    if (this.handle === 0) throw new RangeError('packtext: no memory for a stream');
+  constructor(direction, lf) {
+    this.handle = makeStream(direction, lf);
     this.room = direction === kPack ? kChunk + 1024 : 3 * kChunk;
     try {
       this.input = allocate(kChunk);
       this.output = allocate(this.room);
-      // packtext_in, packtext_out (three words each), then the counts.
-      this.state = allocate(24 + kCountsSize);
+      // packtext_in, packtext_out (three words each), then the counts or a note.
+      this.state = allocate(24 + Math.max(kCountsSize, kNoteSize));
     } catch (error) {
       this.free();
       throw error;
@@ -140,7 +222,7 @@ class Stream {
     abandoned.register(this, { handle: this.handle, buffers: [this.input, this.output, this.state] }, this);
   }
 
-  // Turns the bytes (all of them, kChunk at a time), giving each piece of output to give.
+  // Converts the bytes (all of them, kChunk at a time), giving each piece of output to give.
   run(bytes, mode, give) {
     let at = 0;
     do {
@@ -168,6 +250,10 @@ class Stream {
     return readCounts(this.state + 24);
   }
 
+  notes(name) {
+    return readNotes(this.handle, this.state + 24, name);
+  }
+
   free() {
     if (this.handle === 0) return;
     abandoned.unregister(this);
@@ -180,21 +266,19 @@ class Stream {
   }
 }
 
-function transformer(direction, owner) {
+function transformer(direction, { lf = false, exact = true, name = null } = {}, owner) {
   const what = direction === kPack ? 'PackStream' : 'UnpackStream';
   let stream = null;
+  const open = () => (stream ??= new Stream(direction, lf));
   const fail = (error) => {
     stream?.free();
     throw error;
   };
   return {
-    start() {
-      stream = new Stream(direction);
-    },
     transform(chunk, controller) {
       try {
         requireBytes(chunk, what);
-        stream.run(chunk, kContinue, (piece) => controller.enqueue(piece));
+        open().run(chunk, kContinue, (piece) => controller.enqueue(piece));
       } catch (error) {
         fail(error);
       }
@@ -204,40 +288,51 @@ function transformer(direction, owner) {
       stream?.free();
     },
     flush(controller) {
+      let lost = null;
       try {
-        stream.run(new Uint8Array(0), kEnd, (piece) => controller.enqueue(piece));
+        open().run(new Uint8Array(0), kEnd, (piece) => controller.enqueue(piece));
         owner.counts = stream.counts();
+        owner.notes = stream.notes(name);
+        if (exact && direction === kPack && !owner.counts.exact) {
+          lost = notExact(owner.notes, lf, new Uint8Array(0));
+        }
       } catch (error) {
         fail(error);
       }
       stream.free();
+      if (lost !== null) throw lost;
     },
   };
 }
 
 // Streams of any size in constant memory, like CompressionStream: write Uint8Array chunks,
-// read the packed (or restored) bytes. Once the readable side is done, counts holds what the
-// whole text gave.
+// read the packed (or restored) bytes. Once the readable side is done, counts and notes hold
+// what the whole text gave.
 class CodecStream extends TransformStream {
   #owner;
-  constructor(direction) {
-    const owner = { counts: null };
-    super(transformer(direction, owner));
+  constructor(direction, options) {
+    const owner = { counts: null, notes: null };
+    super(transformer(direction, options, owner));
     this.#owner = owner;
   }
   get counts() {
     return this.#owner.counts;
   }
+  get notes() {
+    return this.#owner.notes;
+  }
 }
 
+/** With exact (the default), the readable side errors at its end with a NotExactError for a
+ * text that would not come back byte for byte, after all its packed bytes. */
 export class PackStream extends CodecStream {
-  constructor() {
-    super(kPack);
+  constructor({ lf = false, exact = true, name = null } = {}) {
+    super(kPack, { lf, exact, name });
   }
 }
 
 export class UnpackStream extends CodecStream {
-  constructor() {
-    super(kUnpack);
+  constructor({ lf = false, name = null } = {}) {
+    super(kUnpack, { lf, name });
   }
 }

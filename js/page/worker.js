@@ -1,22 +1,31 @@
 // Packs or unpacks a file off the page's thread, so that the page answers while a large file
-// turns: the file is read as a stream and turned in constant memory into a Blob.
+// converts: the file is read as a stream and converted in constant memory into a Blob. A text
+// is packed with the line ends it has; a packed file is unpacked with those the page chose.
 
 import { PackStream, UnpackStream, simd } from './packtext/index.js';
-import { kDetectBytes, looksPacked } from './detect.js';
+import { kDetectBytes, lineEndsOf, looksPacked, notTextKind } from './detect.js';
 
-self.onmessage = async ({ data: { job, file, choice } }) => {
+self.onmessage = async ({ data: { job, file, choice, unpackLf } }) => {
   try {
     const start = performance.now();
-    let direction = choice;
-    if (direction === 'auto') {
-      const head = new Uint8Array(await file.slice(0, kDetectBytes).arrayBuffer());
-      direction = looksPacked(file.name, head) ? 'unpack' : 'pack';
+    const head = new Uint8Array(await file.slice(0, kDetectBytes).arrayBuffer());
+    const direction = choice === 'auto' ? (looksPacked(file.name, head) ? 'unpack' : 'pack') : choice;
+    const notText = direction === 'pack' ? notTextKind(head) : null;
+    if (notText !== null && choice === 'auto') {
+      self.postMessage({ job, name: file.name, notText });
+      return;
     }
+    const lf = direction === 'pack' ? lineEndsOf(head) === 'lf' : unpackLf;
     self.postMessage({ job, direction, name: file.name, working: true });
-    const turning = direction === 'pack' ? new PackStream() : new UnpackStream();
-    const blob = await new Response(file.stream().pipeThrough(turning)).blob();
+    const name = file.name || 'the file';
+    const converting =
+      direction === 'pack' ? new PackStream({ lf, exact: false, name }) : new UnpackStream({ lf, name });
+    const blob = await new Response(file.stream().pipeThrough(converting)).blob();
     const ms = performance.now() - start;
-    self.postMessage({ job, direction, name: file.name, size: file.size, blob, counts: turning.counts, ms });
+    self.postMessage({
+      job, direction, name: file.name, size: file.size, blob, lf, notText,
+      counts: converting.counts, notes: converting.notes, ms,
+    });
   } catch (error) {
     self.postMessage({ job, name: file.name, error: error.message });
   }

@@ -28,13 +28,13 @@ function* chunks(bytes, seed) {
   }
 }
 
-async function throughStream(Stream, bytes, seed) {
-  const stream = new Stream();
+async function throughStream(Stream, bytes, seed, options) {
+  const stream = new Stream(options);
   const writer = stream.writable.getWriter();
   const reading = new Response(stream.readable).arrayBuffer();
   for (const chunk of chunks(bytes, seed)) await writer.write(chunk);
   await writer.close();
-  return { bytes: new Uint8Array(await reading), counts: stream.counts };
+  return { bytes: new Uint8Array(await reading), counts: stream.counts, notes: stream.notes };
 }
 
 for (const [name, codec] of [['SIMD where the engine has it', packtext], ['scalar', scalar]]) {
@@ -48,6 +48,12 @@ for (const [name, codec] of [['SIMD where the engine has it', packtext], ['scala
         const restored = native('unpack', packed.bytes);
         const raw = native('unpack', text);
         const p = codec.packWithCounts(text);
+        if (p.counts.exact) {
+          assert.deepEqual(codec.pack(text), p.bytes);
+        } else {
+          assert.throws(() => codec.pack(text), { name: 'NotExactError' });
+        }
+        assert.deepEqual(codec.pack(text, { exact: false }), p.bytes);
         assert.deepEqual(Buffer.from(p.bytes), packed.bytes);
         assert.equal(p.counts.exact, packed.said === '', packed.said);
         const u = codec.unpackWithCounts(packed.bytes);
@@ -55,9 +61,10 @@ for (const [name, codec] of [['SIMD where the engine has it', packtext], ['scala
         assert.equal(u.counts.exact, restored.said === '');
         assert.deepEqual(Buffer.from(codec.unpack(text)), raw.bytes);
         for (const seed of [1, 2, 3]) {
-          const ps = await throughStream(codec.PackStream, text, seed);
+          const ps = await throughStream(codec.PackStream, text, seed, { exact: false });
           assert.deepEqual(Buffer.from(ps.bytes), packed.bytes);
           assert.deepEqual(ps.counts, p.counts);
+          assert.deepEqual(ps.notes, p.notes);
           const us = await throughStream(codec.UnpackStream, packed.bytes, seed);
           assert.deepEqual(Buffer.from(us.bytes), restored.bytes);
           assert.deepEqual(us.counts, u.counts);
@@ -69,7 +76,7 @@ for (const [name, codec] of [['SIMD where the engine has it', packtext], ['scala
 
 // Streams whose last input leaves more output than one call's room: the end must give it all.
 async function inChunks(Stream, bytes, size) {
-  const stream = new Stream();
+  const stream = new Stream({ exact: false });
   const writer = stream.writable.getWriter();
   const reading = new Response(stream.readable).arrayBuffer();
   for (let at = 0; at < bytes.length; at += size) await writer.write(bytes.subarray(at, at + size));
@@ -80,7 +87,7 @@ const codeByteLines = Buffer.alloc(65535, 0xfb);
 for (let k = 100; k < codeByteLines.length; k += 101) codeByteLines[k] = 13;
 const densePacked = native('pack', Buffer.from('the cat program '.repeat(6000).replace(/(.{96})/g, '$1\r\n'))).bytes.subarray(0, 65400);
 for (const [what, Stream, bytes, turn, sizes] of [
-  ['lines of code bytes, packed', packtext.PackStream, codeByteLines, packtext.pack, [100]],
+  ['lines of code bytes, packed', packtext.PackStream, codeByteLines, (text) => packtext.pack(text, { exact: false }), [100]],
   ['a file dense in pairs, unpacked', packtext.UnpackStream, densePacked, packtext.unpack, [100, 250, 1000]],
 ]) {
   test(`a stream gives all the output of its end: ${what}`, async () => {
@@ -121,4 +128,79 @@ describe('what is not bytes is refused', () => {
       }
     });
   }
+});
+
+// No byte lost without consent, with either line ends.
+describe('a text that would not come back', () => {
+  const bytes = (text) => new TextEncoder().encode(text);
+  test('throws with its notes in the programs\' words, and its bytes', () => {
+    const text = bytes(`one\r\n${'x'.repeat(300)}\r\nno end`);
+    const error = assert.throws(() => packtext.pack(text), packtext.NotExactError) ?? null;
+    let caught;
+    try {
+      packtext.pack(text);
+    } catch (e) {
+      caught = e;
+    }
+    assert.ok(caught instanceof packtext.NotExactError && caught instanceof Error && error === null);
+    assert.equal(caught.notes.cut.firstLine, 2);
+    assert.equal(caught.notes.cut.words, '1 line did not fit in 255 bytes and was cut: line 2 of the text.');
+    assert.equal(caught.notes.unendedLastLine.firstLine, 3);
+    assert.match(caught.message, /line 2 of the text\. .*the last line of the text, line 3/);
+    assert.match(caught.message, /exact: false/);
+    assert.deepEqual(caught.data, packtext.pack(text, { exact: false }));
+  });
+  test('an LF text is told to give lf', () => {
+    assert.throws(() => packtext.pack(bytes('one\ntwo\n')), /LF line ends: give \{ lf: true \}/);
+    assert.deepEqual(packtext.pack(bytes('one\ntwo\n'), { lf: true }), packtext.pack(bytes('one\r\ntwo\r\n')));
+    assert.deepEqual(packtext.unpack(packtext.pack(bytes('one\r\ntwo\r\n')), { lf: true }), bytes('one\ntwo\n'));
+  });
+  test('exact means the round trip, on random texts, with both line ends', () => {
+    let state = 20270104;
+    const next = (n) => (state = (state * 1103515245 + 12345) % 2147483648) % n;
+    const pieces = [' of the ', 'program', 'x', ' ', '\xf9', '\xfa', '\xfe', '\x97'];
+    const ends = ['\r\n', '\r\n', '\n', '\n', '\r', '', '\x1a'];
+    const lengths = [0, 3, 40, 40, 158, 159, 160, 161, 254, 256];
+    const seen = new Set();
+    for (let i = 0; i < 1500; ++i) {
+      let text = '';
+      for (let lines = 1 + next(4); lines > 0; --lines) {
+        let line = '';
+        const length = lengths[next(lengths.length)];
+        while (line.length < length) line += pieces[next(pieces.length)];
+        text += line.slice(0, length) + ends[next(ends.length)];
+      }
+      const input = Uint8Array.from(text, (c) => c.charCodeAt(0));
+      for (const lf of [false, true]) {
+        const { bytes: packed, counts } = packtext.packWithCounts(input, { lf });
+        const back = packtext.unpack(packed, { lf });
+        assert.equal(counts.exact, Buffer.compare(Buffer.from(back), Buffer.from(input)) === 0, text);
+        seen.add(counts.exact);
+      }
+    }
+    assert.deepEqual([...seen].sort(), [false, true]);
+  });
+  test('a PackStream errors at its end, after all its bytes, and an UnpackStream writes LF', async () => {
+    const stream = new packtext.PackStream();
+    const reading = new Response(stream.readable).arrayBuffer();
+    const writer = stream.writable.getWriter();
+    await writer.write(bytes('one\r\ntwo'));
+    await assert.rejects(writer.close(), { name: 'NotExactError' });
+    await assert.rejects(reading, { name: 'NotExactError' });
+    assert.equal(stream.notes.unendedLastLine.firstLine, 2);
+    const lf = await throughStream(packtext.UnpackStream, packtext.pack(bytes('a\r\nb\r\n')), 4, { lf: true });
+    assert.deepEqual(lf.bytes, bytes('a\nb\n'));
+  });
+});
+
+// A stream takes the module's memory at its first chunk and gives it back at its end: streams
+// made and dropped in a synchronous loop take none of it.
+test('streams made and dropped hold no memory', async () => {
+  const before = process.memoryUsage().arrayBuffers;
+  for (let i = 0; i < 6000; ++i) new packtext.PackStream();
+  for (let i = 0; i < 200; ++i) {
+    const s = await throughStream(packtext.UnpackStream, packtext.pack(new TextEncoder().encode('the cat\r\n')), i);
+    assert.equal(s.counts.lines, 1);
+  }
+  assert.ok(process.memoryUsage().arrayBuffers - before < 64 * 1024 * 1024);
 });
