@@ -39,7 +39,16 @@ if(PACK_HARDENING AND NOT WIN32)
     # -U first: some compilers define a level of their own, which would be redefined.
     list(APPEND pack_hardening_flags -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2)
   endif()
-  foreach(flag -fstack-protector-strong -fstack-clash-protection -fcf-protection)
+  set(pack_probed_flags -fstack-protector-strong -fstack-clash-protection -fcf-protection)
+  # clang 14 on x86-64, given -fstack-clash-protection, adjusts the stack with a sub that
+  # clobbers the flags of a comparison made before it in the function and read after it: it
+  # miscompiled packtext_stream_set. Left out for clang before 15.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 15)
+    list(REMOVE_ITEM pack_probed_flags -fstack-clash-protection)
+    message(STATUS "Hardening: -fstack-clash-protection left out for clang "
+      "${CMAKE_CXX_COMPILER_VERSION}, which miscompiles with it")
+  endif()
+  foreach(flag IN LISTS pack_probed_flags)
     string(MAKE_C_IDENTIFIER "PACK_HAS${flag}" known)
     check_cxx_compiler_flag(${flag} ${known})
     if(${known})

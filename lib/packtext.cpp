@@ -253,9 +253,14 @@ int packtext_stream_set(packtext_stream* stream, int parameter, int value) {
       (value != PACKTEXT_CRLF && value != PACKTEXT_LF)) {
     return PACKTEXT_ERROR_ARGUMENT;
   }
-  const LineEnds line_ends = value == PACKTEXT_LF ? LineEnds::lf : LineEnds::crlf;
-  return packtext::lib::set_line_ends(stream->s.machine, line_ends) ? PACKTEXT_OK
-                                                                    : PACKTEXT_ERROR_ARGUMENT;
+  // The value is the setting's number: clang 14 with -fstack-clash-protection lets the stack
+  // adjustment before the call clobber the flags of a comparison made for it (value ==
+  // PACKTEXT_LF), and set CR LF line ends whatever was asked.
+  static_assert(static_cast<int>(LineEnds::crlf) == PACKTEXT_CRLF &&
+                static_cast<int>(LineEnds::lf) == PACKTEXT_LF);
+  return packtext::lib::set_line_ends(stream->s.machine, static_cast<LineEnds>(value))
+             ? PACKTEXT_OK
+             : PACKTEXT_ERROR_ARGUMENT;
 }
 
 int packtext_stream_note(const packtext_stream* stream, int kind, uint64_t* count,
