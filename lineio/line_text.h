@@ -101,7 +101,7 @@ inline int find_stray_lf(const std::uint8_t* bytes, int start, int end) {
   for (; k + 16 <= end; k += 16) {
     const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k));
     const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k - 1));
-    const unsigned stray = static_cast<unsigned>(
+    const auto stray = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(here, lf))));
     if (stray != 0) return k + std::countr_zero(stray);
   }
