@@ -19,6 +19,7 @@ set(rules
   "unpack: dictionary lineio unpack"
   "lib: dictionary lineio pack unpack lib"
   "programs: dictionary lineio pack unpack lib programs"
+  "programs/packtext: dictionary lineio pack unpack lib programs programs/packtext"
   "programs/posix: programs programs/posix"
   "programs/win32: programs programs/win32"
   "programs/dos: programs programs/dos")

@@ -1,0 +1,66 @@
+#include "programs/packtext/file_list.h"
+
+#include <algorithm>
+#include <string>
+
+#include "programs/host_tree.h"
+
+namespace packtext::programs {
+
+namespace {
+
+// Whether a file found in a folder is one the action takes: packing, those not packed yet;
+// the others, those packed.
+bool taken(const CommandOptions& options, const std::string& name) {
+  return has_suffix(name, options.suffix) != (options.action == Action::pack);
+}
+
+void walk(const CommandOptions& options, const std::string& folder, std::vector<Job>& jobs,
+          Report& report) {
+  std::vector<std::string> names;
+  const int error = tree_list(folder.c_str(), names);
+  if (error != 0) {
+    say_error(report, folder + ": " + tree_error_words(error));
+    return;
+  }
+  std::sort(names.begin(), names.end());
+  const bool marked = folder.find_last_of(kTreeFolderMarks) == folder.size() - 1;
+  for (const std::string& name : names) {
+    const std::string path = marked ? folder + name : folder + "/" + name;
+    TreeEntry entry;
+    if (tree_entry(path.c_str(), false, entry) != 0) continue;  // gone, or said when read
+    if (entry.kind == TreeKind::folder) {
+      walk(options, path, jobs, report);
+    } else if (entry.kind == TreeKind::link && options.force) {
+      TreeEntry target;
+      if (tree_entry(path.c_str(), true, target) == 0 && target.kind == TreeKind::regular &&
+          taken(options, name)) {
+        jobs.push_back({path, true});
+      }
+    } else if (entry.kind == TreeKind::regular && taken(options, name)) {
+      jobs.push_back({path, true});
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<Job> list_jobs(const CommandOptions& options, Report& report) {
+  std::vector<Job> jobs;
+  if (options.files.empty()) {
+    jobs.push_back({"-", false});
+    return jobs;
+  }
+  for (const std::string& name : options.files) {
+    TreeEntry entry;
+    if (options.recursive && name != "-" && tree_entry(name.c_str(), false, entry) == 0 &&
+        entry.kind == TreeKind::folder) {
+      walk(options, name, jobs, report);
+    } else {
+      jobs.push_back({name, false});
+    }
+  }
+  return jobs;
+}
+
+}  // namespace packtext::programs

@@ -1,0 +1,171 @@
+// packtext: packs and unpacks files by name, standard input and output, and whole trees, with
+// the conventions of gzip, zstd and lz4.
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <span>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "programs/host_tree.h"
+#include "programs/packtext/command_options.h"
+#include "programs/packtext/file_job.h"
+#include "programs/packtext/file_list.h"
+#include "programs/packtext/new_files.h"
+#include "programs/packtext/progress_line.h"
+
+namespace packtext::programs {
+
+namespace {
+
+// What the reports of the jobs add up to, written as each comes in.
+struct Tally {
+  int status = 0;
+  int listed = 0;
+  std::int64_t packed_bytes = 0;
+  std::int64_t text_bytes = 0;
+  std::int64_t lines = 0;
+};
+
+void write_report(const Report& report, Tally& tally) {
+  say_lines(report.errors);
+  if (report.listed) {
+    tree_write_text(1, report.listing);
+    ++tally.listed;
+    tally.packed_bytes += report.packed_bytes;
+    tally.text_bytes += report.text_bytes;
+    tally.lines += report.lines;
+  }
+  tally.status = joined_status(tally.status, report.status);
+  progress_file_done();
+}
+
+int thread_count(const CommandOptions& options) {
+  const int cores = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+  return std::clamp(options.threads == 0 ? cores : options.threads, 1, kMostNewFiles);
+}
+
+// One job after another, each with every workspace: a large file is converted in slices on
+// all of them.
+void run_in_turn(const CommandOptions& options, const std::vector<Job>& jobs,
+                 std::span<Workspace> workspaces, Tally& tally) {
+  for (const Job& job : jobs) {
+    progress_file(job.name);
+    write_report(run_job(options, job, workspaces, progress_bytes()), tally);
+  }
+}
+
+// Several jobs at once, each with a workspace of its own; their reports are written in the
+// jobs' order.
+void run_apart(const CommandOptions& options, const std::vector<Job>& jobs,
+               std::span<Workspace> workspaces, Tally& tally) {
+  std::mutex mutex;
+  std::condition_variable finished;
+  std::vector<Report> reports(jobs.size());
+  std::vector<char> done(jobs.size(), 0);
+  std::atomic<std::size_t> next{0};
+  const auto work = [&](Workspace& space) {
+    for (std::size_t i = next++; i < jobs.size(); i = next++) {
+      Report report = run_job(options, jobs[i], std::span(&space, 1), progress_bytes());
+      {
+        std::scoped_lock lock(mutex);
+        reports[i] = std::move(report);
+        done[i] = 1;
+      }
+      finished.notify_all();
+    }
+  };
+  std::vector<std::thread> threads;
+  const std::size_t wanted = std::min(workspaces.size(), jobs.size());
+  for (std::size_t i = 0; i < wanted; ++i) {
+    try {
+      threads.emplace_back(work, std::ref(workspaces[i]));
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  if (threads.empty()) {
+    run_in_turn(options, jobs, workspaces.first(1), tally);
+    return;
+  }
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    Report report;
+    {
+      std::unique_lock lock(mutex);
+      finished.wait(lock, [&] { return done[i] != 0; });
+      report = std::move(reports[i]);
+    }
+    progress_file(i + 1 < jobs.size() ? jobs[i + 1].name : std::string());
+    write_report(report, tally);
+  }
+  for (std::thread& thread : threads) thread.join();
+}
+
+int run(int argc, const char* const* argv) {
+  CommandOptions options;
+  std::string words;
+  switch (read_command_line(argv[0], argc, argv, options, words)) {
+    case CommandLine::help:
+      return tree_write_text(1, command_help()) == 0 ? 0 : kStatusError;
+    case CommandLine::version:
+      return tree_write_text(1, command_version()) == 0 ? 0 : kStatusError;
+    case CommandLine::wrong:
+      say_lines("packtext: " + words + "\npacktext: packtext --help lists the options\n");
+      return kStatusError;
+    case CommandLine::run:
+      break;
+  }
+  remove_new_files_at_interrupt();
+  Report listing;
+  const std::vector<Job> jobs = list_jobs(options, listing);
+  Tally tally;
+  say_lines(listing.errors);
+  tally.status = listing.status;
+
+  const bool to_standard_output =
+      options.output.empty() &&
+      (options.to_stdout ||
+       std::any_of(jobs.begin(), jobs.end(), [](const Job& job) { return job.name == "-"; }));
+  if (options.action == Action::pack && to_standard_output && !options.force &&
+      tree_is_terminal(tree_standard(1))) {
+    say_lines(
+        "packtext: will not write packed data to a terminal; -f writes it, or send it to a "
+        "file: packtext < FILE > FILE.w\n");
+    return kStatusError;
+  }
+
+  std::int64_t total_bytes = 0;
+  for (const Job& job : jobs) {
+    TreeEntry entry;
+    if (job.name != "-" && tree_entry(job.name.c_str(), true, entry) == 0) {
+      total_bytes += static_cast<std::int64_t>(entry.size);
+    }
+  }
+  start_progress(options.verbosity > 0 && tree_errors_to_terminal(), total_bytes,
+                 static_cast<int>(jobs.size()));
+  std::vector<Workspace> workspaces(static_cast<std::size_t>(thread_count(options)));
+  if (options.action == Action::list) tree_write_text(1, listing_heading());
+  // Files apart where each has an output of its own, or none: into one standard output they
+  // go one after another.
+  if (jobs.size() > 1 && workspaces.size() > 1 && !to_standard_output) {
+    run_apart(options, jobs, workspaces, tally);
+  } else {
+    run_in_turn(options, jobs, workspaces, tally);
+  }
+  stop_progress();
+  if (tally.listed > 1) {
+    tree_write_text(
+        1, listing_totals(tally.packed_bytes, tally.text_bytes, tally.lines, tally.listed));
+  }
+  return tally.status;
+}
+
+}  // namespace
+
+}  // namespace packtext::programs
+
+int main(int argc, char** argv) {
+  return packtext::programs::run(argc, argv);
+}

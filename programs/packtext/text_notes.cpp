@@ -1,0 +1,72 @@
+#include "programs/packtext/text_notes.h"
+
+#include "lib/note_words.h"
+
+namespace packtext::programs {
+
+namespace {
+
+// The outcome as a stream that has run over the whole text, for the library's words.
+lib::TextStream as_stream(const ConvertSettings& settings, const ConvertOutcome& outcome) {
+  lib::TextStream stream;
+  stream.codec = settings.codec;
+  stream.line_ends = settings.line_ends;
+  stream.notes = outcome.notes;
+  stream.end = outcome.end;
+  return stream;
+}
+
+}  // namespace
+
+bool comes_back_whole(const ConvertSettings& settings, const ConvertOutcome& outcome) {
+  const lineio::LineNotes& notes = outcome.notes;
+  if (!settings.codec->packs) {
+    return notes.cut.count == 0 && !(outcome.end.control_z && outcome.end.after_control_z != 0);
+  }
+  return notes.cut.count == 0 && notes.restored_cut.count == 0 && notes.lone_cr.count == 0 &&
+         !outcome.end.last_line_unended && !outcome.end.control_z;
+}
+
+void say_notes(Report& report, int verbosity, const ConvertSettings& settings,
+               const ConvertOutcome& outcome, const std::string& name, bool as_errors) {
+  const auto say = [&](const std::string& words) {
+    if (as_errors) {
+      say_error(report, words);
+    } else {
+      say_warning(report, verbosity, words);
+    }
+  };
+  const lib::TextStream stream = as_stream(settings, outcome);
+  const bool packs = settings.codec->packs;
+  for (const lib::NoteKind kind :
+       {lib::NoteKind::cut, lib::NoteKind::comes_back_cut, lib::NoteKind::line_end_changed,
+        lib::NoteKind::unended_last_line, lib::NoteKind::control_z}) {
+    // Unpacking writes every line with its line end, and a Ctrl-Z that ends a packed text
+    // alone loses nothing.
+    if (!packs && (kind == lib::NoteKind::unended_last_line ||
+                   (kind == lib::NoteKind::control_z && outcome.end.after_control_z == 0))) {
+      continue;
+    }
+    char text[256];
+    if (lib::note_words(stream, kind, name.c_str(), text, sizeof text) > 0) say(text);
+  }
+  if (!packs) return;
+  const lineio::LineNotes& notes = outcome.notes;
+  const bool lf_signs = notes.cut.first_has_lf || notes.restored_cut.first_has_lf ||
+                        (outcome.end.last_line_unended && outcome.end.last_line_has_lf);
+  if (settings.line_ends == lib::LineEnds::crlf && lf_signs) {
+    say(name + " seems to have LF line ends; --lf reads them");
+  }
+  // Only where every line ends so: an LF alone ends no line with CR LF line ends.
+  const std::int64_t ended = notes.lines - (outcome.end.last_line_unended ? 1 : 0);
+  if (settings.line_ends == lib::LineEnds::lf && notes.lone_cr.count > 0 &&
+      notes.lone_cr.count == ended) {
+    say(name + " has CR LF or CR line ends; --crlf keeps them");
+  }
+  char text[256];
+  if (lib::note_words(stream, lib::NoteKind::utf16_mark, name.c_str(), text, sizeof text) > 0) {
+    say_warning(report, verbosity, text);
+  }
+}
+
+}  // namespace packtext::programs
