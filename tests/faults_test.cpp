@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pty.h>
 #include <signal.h>  // NOLINT(modernize-deprecated-headers): sigaction is POSIX
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -49,6 +50,18 @@ void expect_outcome(const RunResult& result, int number, const Program& program)
   EXPECT_EQ(result.output, "");
   EXPECT_EQ(result.errors, "");
 }
+
+// Every name in the folder, hidden ones too, in order.
+std::vector<std::string> names_in(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+const char* const kPacktext = PACKTEXT_PROGRAM;
 
 // Compares long byte strings, naming the first difference instead of printing them.
 void expect_bytes(const std::string& actual, const std::string& expected) {
@@ -470,14 +483,23 @@ class Deadline {
   struct sigaction old_pipe_ {};
 };
 
+// Handles a background run starts with instead of the null device and the captured files.
+struct Handles {
+  int input = -1;
+  int output = -1;
+  int errors = -1;
+};
+
 // A program started in a folder and left running, its standard output and error captured.
 class BackgroundRun {
  public:
   // ignored_signal (0 for none) is left ignored for the program, the others at their default.
-  BackgroundRun(const Program& program, const std::string& folder, int ignored_signal) {
+  BackgroundRun(const std::string& program, const std::string& folder, int ignored_signal,
+                const std::vector<std::string>& arguments = {}, Handles handles = {}) {
     const std::string out_path = capture_ / "out";
     const std::string err_path = capture_ / "err";
-    std::vector<std::string> words = testing_support::program_command(program.path);
+    std::vector<std::string> words = testing_support::program_command(program);
+    words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     argv.reserve(words.size() + 1);
     for (std::string& word : words) argv.push_back(word.data());
@@ -487,12 +509,16 @@ class BackgroundRun {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (const int number : {SIGINT, SIGQUIT, SIGPIPE}) {
+    for (const int number : {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP}) {
       std::signal(number, number == ignored_signal ? SIG_IGN : SIG_DFL);
     }
-    const int in = open("/dev/null", O_RDONLY);
-    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int in = handles.input >= 0 ? handles.input : open("/dev/null", O_RDONLY);
+    const int out = handles.output >= 0
+                        ? handles.output
+                        : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = handles.errors >= 0
+                        ? handles.errors
+                        : open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
         chdir(folder.c_str()) != 0) {
       _exit(120);
@@ -579,7 +605,7 @@ std::string interrupted_after(const std::string& sent) {
   const Deadline deadline(kDeadlineSeconds);
   ScratchFolder folder;
   if (mkfifo((folder / "q.q").c_str(), 0600) != 0) return "<no fifo>";
-  BackgroundRun run(kPack, folder.path(), 0);
+  BackgroundRun run(kPack.path, folder.path(), 0);
   if (!run.started()) return "<not started>";
   const int fifo = open_writer(folder / "q.q", deadline);
   if (fifo < 0) {
@@ -636,7 +662,7 @@ TEST(FaultsFifoTest, SignalsThatLetTheRunGoOn) {
     if (c.full_disk) {
       ASSERT_EQ(symlink("/dev/full", (folder / "w.w").c_str()), 0);
     }
-    BackgroundRun run(kPack, folder.path(), c.ignored_signal);
+    BackgroundRun run(kPack.path, folder.path(), c.ignored_signal);
     ASSERT_TRUE(run.started());
     const int fifo = open_writer(folder / "q.q", deadline);
     ASSERT_GE(fifo, 0) << "pack did not open q.q";
@@ -650,6 +676,108 @@ TEST(FaultsFifoTest, SignalsThatLetTheRunGoOn) {
       EXPECT_EQ(hex(read_file(folder / "w.w")), hex(kPackedLine));
     }
   }
+}
+
+// packtext, stopped while it waits on its input, removes the new file it was writing: the
+// folder holds only what it held.
+TEST(FaultsFifoTest, StoppedPacktextLeavesNothingBehind) {
+  const std::pair<int, int> cases[] = {
+      {SIGINT, 128 + SIGINT}, {SIGTERM, 128 + SIGTERM}, {SIGHUP, 128 + SIGHUP}};
+  for (const auto& [signal, status] : cases) {
+    SCOPED_TRACE(signal);
+    const Deadline deadline(kDeadlineSeconds);
+    ScratchFolder folder;
+    ASSERT_EQ(mkfifo((folder / "q").c_str(), 0600), 0);
+    // -f: a FIFO is no regular file.
+    BackgroundRun run(kPacktext, folder.path(), 0, {"--lf", "-f", "q"});
+    ASSERT_TRUE(run.started());
+    const int fifo = open_writer(folder / "q", deadline);
+    ASSERT_GE(fifo, 0) << "packtext did not open q";
+    EXPECT_TRUE(write_all(fifo, "the cat\n"));
+    EXPECT_TRUE(run.wait_until_reading(fifo, deadline)) << "packtext did not take its input";
+    EXPECT_EQ(names_in(folder.path()).size(), 2u) << "no new file while it runs";
+    run.send(signal);
+    EXPECT_EQ(run.wait(deadline), status);
+    close(fifo);
+    EXPECT_EQ(names_in(folder.path()), std::vector<std::string>{"q"});
+  }
+}
+
+// A write that fails, here past the file size limit, leaves no output and no new file.
+TEST(FaultsTest, PacktextWriteFailureLeavesNothingBehind) {
+  ScratchFolder folder;
+  write_file(folder / "a.txt", testing_support::repeat("the cat of the program\n", 10000));
+  RunOptions options = with_limit(RLIMIT_FSIZE, 4096);
+  options.arguments = {"--lf", "a.txt"};
+  const RunResult result = run_in_folder(kPacktext, folder.path(), options);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.errors, "packtext: a.txt.w: cannot write: File too large\n");
+  EXPECT_EQ(names_in(folder.path()), std::vector<std::string>{"a.txt"});
+}
+
+// A terminal: packed data is neither written to one nor read from one unless -f; and the
+// progress line shows there once the work has taken a second, and is wiped at the end.
+TEST(FaultsFifoTest, PacktextAndTerminals) {
+  struct Case {
+    const char* title;
+    std::vector<std::string> arguments;
+    bool terminal_output;  // else the terminal is standard input
+    int status;
+    const char* errors;
+  };
+  const Case cases[] = {
+      {"packed data to a terminal",
+       {"--lf"},
+       true,
+       1,
+       "packtext: will not write packed data to a terminal; -f writes it, or send it to a file: "
+       "packtext < FILE > FILE.w\n"},
+      {"-f writes it", {"--lf", "-f"}, true, 0, ""},
+      {"packed data from a terminal",
+       {"-d"},
+       false,
+       1,
+       "packtext: will not read packed data from a terminal; -f reads it\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    const Deadline deadline(kDeadlineSeconds);
+    ScratchFolder folder;
+    write_file(folder / "in", "the cat\n");
+    int terminal = -1;
+    int controller = -1;
+    ASSERT_EQ(openpty(&controller, &terminal, nullptr, nullptr, nullptr), 0);
+    const int input = c.terminal_output ? open((folder / "in").c_str(), O_RDONLY) : terminal;
+    BackgroundRun run(kPacktext, folder.path(), 0, c.arguments,
+                      {input, c.terminal_output ? terminal : -1, -1});
+    close(terminal);
+    EXPECT_EQ(run.wait(deadline), c.status);
+    EXPECT_EQ(run.errors(), c.errors);
+    close(controller);
+    if (c.terminal_output) close(input);
+  }
+
+  const Deadline deadline(kDeadlineSeconds);
+  ScratchFolder folder;
+  ASSERT_EQ(mkfifo((folder / "q").c_str(), 0600), 0);
+  int terminal = -1;
+  int controller = -1;
+  ASSERT_EQ(openpty(&controller, &terminal, nullptr, nullptr, nullptr), 0);
+  BackgroundRun run(kPacktext, folder.path(), 0, {"--lf", "-f", "q"}, {-1, -1, terminal});
+  close(terminal);
+  const int fifo = open_writer(folder / "q", deadline);
+  ASSERT_GE(fifo, 0);
+  EXPECT_TRUE(write_all(fifo, "the cat\n"));
+  usleep(1600 * 1000);
+  close(fifo);
+  EXPECT_EQ(run.wait(deadline), 0);
+  std::string shown;
+  char bytes[4096];
+  for (ssize_t n = 0; (n = read(controller, bytes, sizeof bytes)) > 0;) shown.append(bytes, n);
+  close(controller);
+  EXPECT_EQ(shown.rfind("\rpacktext: 8 B", 0), 0u) << hex(shown);
+  // Wiped: the last thing on the terminal is a return to the start of a blank line.
+  EXPECT_EQ(shown.back(), '\r') << hex(shown);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 # The tests of the built programs on Windows, run under wine by the cross build (the windows
 # preset). Included by tests/CMakeLists.txt in place of the POSIX program tests.
 #
-# Run here: every unit test, the fuzz replays, the file layer's tests on disk files
+# Run here: every unit test, packtext_test (the command's conventions), the fuzz replays, the file layer's tests on disk files
 # (text_line_file_test.cpp) and on named pipes (text_line_file_win32_test.cpp), and
 # programs_win32_test.cpp: the texts through both programs byte for byte, the sample's round
 # trip, a missing input (002), a folder in place of any file and a file held open without
@@ -19,7 +19,10 @@
 #                   /proc/self/mem to fail a read; its argument and missing-handle cases run
 #                   in programs_win32_test.
 #   faults_test     setrlimit (file size, handles), failures injected with LD_PRELOAD,
-#                   signals sent to a run that waits on a FIFO, setpriv.
+#                   signals sent to a run that waits on a FIFO, setpriv; for packtext, a
+#                   stopped run and a failed write leaving nothing behind, and terminals
+#                   (pseudo-terminals stand in for them). packtext_test runs here whole but
+#                   for its companions, which are links on POSIX hosts alone.
 #   break keys      no test: CTRL_C_EVENT and CTRL_BREAK_EVENT come only from a console, and
 #                   wine's GenerateConsoleCtrlEvent fails (ERROR_INVALID_ACCESS) for processes
 #                   started with or without a console or a process group of their own; nor
@@ -38,3 +41,11 @@ target_compile_definitions(programs_win32_test PRIVATE
   "PACK_VERSION=\"${PROJECT_VERSION}\""
   "SAMPLE_TEXT=\"${PROJECT_SOURCE_DIR}/examples/sample.txt\"")
 add_dependencies(programs_win32_test pack unpack)
+
+add_unit_test(packtext_test ${CMAKE_CURRENT_SOURCE_DIR}/packtext_test.cpp)
+target_compile_definitions(packtext_test PRIVATE
+  "PACKTEXT_PROGRAM=\"$<TARGET_FILE:packtext_command>\""
+  "PACK_PROGRAM=\"$<TARGET_FILE:pack>\""
+  "UNPACK_PROGRAM=\"$<TARGET_FILE:unpack>\""
+  "PACK_VERSION=\"${PROJECT_VERSION}\"")
+add_dependencies(packtext_test packtext_command pack unpack)

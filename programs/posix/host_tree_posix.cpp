@@ -195,6 +195,9 @@ int tree_write_text(int which, const std::string& text) {
 
 void tree_on_interrupt(void (*cleanup)()) {
   interrupt_cleanup = cleanup;
+  // A write past the file size limit fails, to be told and cleaned up, instead of ending the
+  // program.
+  ::signal(SIGXFSZ, SIG_IGN);
   for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
     struct sigaction action {};
     if (::sigaction(number, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) continue;
