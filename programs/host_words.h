@@ -17,6 +17,7 @@ struct HostWords {
   const char* extra_help;    // a spelling of the help option of this host's own, or nullptr
   char option_mark;          // begins an option of this host's own kind besides '-', or 0
   const char* lf_advice;     // how to give a file CR LF line ends; %s stands for its name
+  const char* command;       // the command over files by name and standard input, or nullptr
 };
 
 inline constexpr HostWords kPosixWords{.null_device = "/dev/null",
@@ -26,7 +27,8 @@ inline constexpr HostWords kPosixWords{.null_device = "/dev/null",
                                        .help_options = "-h or --help",
                                        .extra_help = nullptr,
                                        .option_mark = 0,
-                                       .lf_advice = "for example with: unix2dos -n FILE %s"};
+                                       .lf_advice = "for example with: unix2dos -n FILE %s",
+                                       .command = "packtext"};
 
 inline constexpr HostWords kWin32Words{
     .null_device = "NUL",
@@ -36,7 +38,8 @@ inline constexpr HostWords kWin32Words{
     .help_options = "-h, /? or --help",
     .extra_help = "/?",
     .option_mark = '/',
-    .lf_advice = "for example in PowerShell: Get-Content FILE | Set-Content %s"};
+    .lf_advice = "for example in PowerShell: Get-Content FILE | Set-Content %s",
+    .command = "packtext"};
 
 inline constexpr HostWords kDosWords{
     .null_device = "NUL",
@@ -46,7 +49,8 @@ inline constexpr HostWords kDosWords{
     .help_options = "-h, /? or --help",
     .extra_help = "/?",
     .option_mark = '/',
-    .lf_advice = "for example with an editor that saves CR LF line ends"};
+    .lf_advice = "for example with an editor that saves CR LF line ends",
+    .command = nullptr};
 
 }  // namespace packtext::programs
 

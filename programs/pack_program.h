@@ -19,7 +19,8 @@ inline constexpr ProgramInfo kPackInfo{
     .summary = "Packs the text file q.q of the current folder into w.w, replacing any w.w there.",
     .input = "q.q",
     .output = "w.w",
-    .example = "notes.txt"};
+    .example = "notes.txt",
+    .command_example = "notes.txt"};
 
 #if defined(PACKTEXT_HOST_DOS)
 // On DOS the reference packer, line by line: the fast packer's tables do not fit in the memory

@@ -164,6 +164,13 @@ void explain(const ProgramInfo& program, int number) {
       if (const char* cause = likely_cause(number, failure.operation); cause != nullptr) {
         add(message, ": %s", cause);
       }
+      // Most often the program was given a file by name or standard input, which it does not
+      // read.
+      if (number == 2 && failure.operation == FileOperation::open_read &&
+          kHostWords.command != nullptr) {
+        add(message, ": %s reads files by name and standard input (%s %s)", kHostWords.command,
+            kHostWords.command, program.command_example);
+      }
       break;
   }
   add(message, "%s", kHostLineEnd);

@@ -31,6 +31,9 @@ struct ProgramInfo {
   const char* input;    // the file it reads
   const char* output;   // the file it writes
   const char* example;  // a file of one's own to give it as its input: "notes.txt"
+  // The same done with the command over files by name and standard input: "notes.txt", or
+  // "-d notes.txt.w", said where an input is missing.
+  const char* command_example;
 };
 
 // The first thing a program does: fills closed standard handles, sets up the break keys and

@@ -17,7 +17,8 @@ inline constexpr ProgramInfo kUnpackInfo{
         "replacing any e.e there.",
     .input = "w.w",
     .output = "e.e",
-    .example = "notes.w"};
+    .example = "notes.w",
+    .command_example = "-d notes.w"};
 
 #if defined(PACKTEXT_HOST_DOS)
 // On DOS the reference unpacker, line by line, which needs no tables of its own. The bytes are

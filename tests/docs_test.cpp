@@ -239,6 +239,12 @@ std::string in_words(std::string line, const programs::HostWords& words) {
       {std::string(" ") + here.copy_command + " ", std::string(" ") + words.copy_command + " "},
       {here.command_join, words.command_join}};
   for (const auto& [from, to] : swaps) replace_all(line, from, to);
+  // Where the host has no packtext, a missing input is told without the hint to use it.
+  if (words.command == nullptr && here.command != nullptr) {
+    line = std::regex_replace(
+        line, std::regex(std::string(": ") + here.command + " reads files by name and [^)]*\\)"),
+        "");
+  }
   return line;
 }
 

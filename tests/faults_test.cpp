@@ -314,9 +314,12 @@ TEST(FaultsTest, EachFailureIsExplained) {
     const char* words;
   };
   const Case cases[] = {
-      {&kPack, Setup::missing_input, nullptr, 0, 0, 2, "pack: cannot open q.q: no such file (002)"},
+      {&kPack, Setup::missing_input, nullptr, 0, 0, 2,
+       "pack: cannot open q.q: no such file (002): packtext reads files by name and standard "
+       "input (packtext notes.txt)"},
       {&kUnpack, Setup::missing_input, nullptr, 0, 0, 2,
-       "unpack: cannot open w.w: no such file (002)"},
+       "unpack: cannot open w.w: no such file (002): packtext reads files by name and standard "
+       "input (packtext -d notes.w)"},
       {&kPack, Setup::input_through_a_file, nullptr, 0, 0, 3,
        "pack: cannot open q.q: no such folder, or a bad name (003): a folder on its way is "
        "missing or is a file, or links lead round in a loop"},

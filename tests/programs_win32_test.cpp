@@ -88,9 +88,11 @@ TEST(ProgramsWin32Test, MissingInputStopsBeforeTheOutputIsTouched) {
     write_file(folder / program->output, "kept");
     const RunResult result = run_in_folder(program->path, folder.path());
     expect_report(result, 2, *program);
-    // The words are those of every host.
+    // The words are those of every host but DOS, which has no packtext.
     EXPECT_EQ(result.errors, std::string(program->name) + ": cannot open " + program->input +
-                                 ": no such file (002)\r\n");
+                                 ": no such file (002): packtext reads files by name and "
+                                 "standard input (packtext " +
+                                 (program == &kPack ? "notes.txt" : "-d notes.w") + ")\r\n");
     EXPECT_EQ(read_file(folder / program->output), "kept");
   }
 }
