@@ -37,6 +37,8 @@ struct TreeEntry {
 
 // What name stands for: with follow, what a link leads to.
 int tree_entry(const char* name, bool follow, TreeEntry& entry);
+// What an open file is.
+int tree_file_entry(TreeFile file, TreeEntry& entry);
 // The names in a folder, "." and ".." left out, in no set order.
 int tree_list(const char* folder, std::vector<std::string>& names);
 

@@ -429,6 +429,19 @@ TEST(PacktextTest, Companions) {
   EXPECT_EQ(run_in_folder(built + "/unpacktext", folder.path(), options).status, 0);
   EXPECT_EQ(read_file(folder / "a.txt"), kText);
 }
+
+// Standard output appended to the input would make it grow as it is read.
+TEST(PacktextTest, StandardOutputThatIsTheInput) {
+  ScratchFolder folder;
+  write_file(folder / "a.txt", kText);
+  RunOptions options;
+  options.arguments = {"-c", std::string(PACKTEXT_PROGRAM) + " -c a.txt >> a.txt"};
+  const RunResult result = run_in_folder("/bin/sh", folder.path(), options);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.errors,
+            "packtext: standard output is a.txt; refusing to write it into itself\n");
+  EXPECT_EQ(read_file(folder / "a.txt"), kText);
+}
 #endif
 
 // A text of a few slices, made to cross their ends: lines longer than a slice, a CR at a

@@ -222,6 +222,13 @@ Report run_job(const CommandOptions& options, const Job& job, std::span<Workspac
     output_file = made.file;
   } else if (target == Target::standard_output) {
     output_file = tree_standard(1);
+    // Appended to itself, the input would grow as it is read.
+    TreeEntry out;
+    if (!from_stdin && tree_file_entry(output_file, out) == 0 && same_file(out, input_entry)) {
+      tree_close(input);
+      say_error(report, "standard output is " + name + "; refusing to write it into itself");
+      return report;
+    }
   }
 
   const ConvertOutcome outcome = convert(settings, input, output_file, workspaces, read_count);

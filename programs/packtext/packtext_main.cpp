@@ -136,15 +136,16 @@ int run(int argc, const char* const* argv) {
     return kStatusError;
   }
 
+  // The sizes of the files, for the progress line alone.
+  const bool progress = options.verbosity > 0 && tree_errors_to_terminal();
   std::int64_t total_bytes = 0;
   for (const Job& job : jobs) {
     TreeEntry entry;
-    if (job.name != "-" && tree_entry(job.name.c_str(), true, entry) == 0) {
+    if (progress && job.name != "-" && tree_entry(job.name.c_str(), true, entry) == 0) {
       total_bytes += static_cast<std::int64_t>(entry.size);
     }
   }
-  start_progress(options.verbosity > 0 && tree_errors_to_terminal(), total_bytes,
-                 static_cast<int>(jobs.size()));
+  start_progress(progress, total_bytes, static_cast<int>(jobs.size()));
   std::vector<Workspace> workspaces(static_cast<std::size_t>(thread_count(options)));
   if (options.action == Action::list) tree_write_text(1, listing_heading());
   // Files apart where each has an output of its own, or none: into one standard output they

@@ -70,6 +70,14 @@ int tree_entry(const char* name, bool follow, TreeEntry& entry) {
   return 0;
 }
 
+int tree_file_entry(TreeFile file, TreeEntry& entry) {
+  entry = {};
+  struct stat status {};
+  if (::fstat(fd_of(file), &status) != 0) return errno;
+  fill(status, entry);
+  return 0;
+}
+
 int tree_list(const char* folder, std::vector<std::string>& names) {
   names.clear();
   DIR* dir = ::opendir(folder);

@@ -81,6 +81,24 @@ int tree_entry(const char* name, bool follow, TreeEntry& entry) {
   return 0;
 }
 
+int tree_file_entry(TreeFile file, TreeEntry& entry) {
+  entry = {};
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd_of(file)));
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    entry.kind = TreeKind::other;
+    return 0;
+  }
+  if (GetFileInformationByHandle(handle, &information) == 0) {
+    return static_cast<int>(GetLastError());
+  }
+  entry.kind = TreeKind::regular;
+  entry.volume = information.dwVolumeSerialNumber;
+  entry.index =
+      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+  return 0;
+}
+
 int tree_list(const char* folder, std::vector<std::string>& names) {
   names.clear();
   WIN32_FIND_DATAA found{};
