@@ -16,6 +16,7 @@ NotExactError, which says why in the programs' words, unless exact=False.
 - Packer and Unpacker: texts in pieces of any size, feed() then finish().
 - open(): a packed file read as its text, or a text written packed, in binary or text mode,
   as gzip.open does for gzip files.
+- python -m packtext: FILE packed into FILE.w, or unpacked with -d, as python -m gzip does.
 """
 
 import builtins
