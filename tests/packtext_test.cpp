@@ -110,7 +110,7 @@ void check(const Case& c) {
     }
   }
   for (const auto& [name, bytes] : after) {
-    if (c.after.count(name) == 0) ADD_FAILURE() << name << " is left";
+    if (!c.after.contains(name)) ADD_FAILURE() << name << " is left";
   }
   if (c.errors.empty()) {
     EXPECT_EQ(run.errors, "");

@@ -26,7 +26,9 @@ void walk(const CommandOptions& options, const std::string& folder, std::vector<
   std::sort(names.begin(), names.end());
   const bool marked = folder.find_last_of(kTreeFolderMarks) == folder.size() - 1;
   for (const std::string& name : names) {
-    const std::string path = marked ? folder + name : folder + "/" + name;
+    std::string path = folder;
+    if (!marked) path += '/';
+    path += name;
     TreeEntry entry;
     if (tree_entry(path.c_str(), false, entry) != 0) continue;  // gone, or said when read
     if (entry.kind == TreeKind::folder) {

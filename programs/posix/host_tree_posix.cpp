@@ -2,8 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
-#include <stdio.h>
+#include <signal.h>  // NOLINT(modernize-deprecated-headers): sigaction is POSIX
+#include <stdio.h>   // NOLINT(modernize-deprecated-headers): renameat2 is GNU
 #include <sys/stat.h>
 #include <unistd.h>
 
