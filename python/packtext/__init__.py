@@ -197,6 +197,10 @@ class _Stream:
         """The Notes of the text so far; final after finish()."""
         return _notes(self._stream.notes())
 
+    def notes_naming(self, name):
+        """The Notes, their words naming the text name instead of "the text"."""
+        return _notes(self._stream.notes(name=name))
+
     @property
     def finished(self):
         """Whether finish() has ended the text."""

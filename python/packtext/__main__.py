@@ -98,11 +98,6 @@ def trouble(error):
     return error.strerror or str(error)
 
 
-def named_notes(stream, name):
-    """The stream's notes with the text named name in their words, which are the library's."""
-    return packtext._notes(stream._stream.notes(name=name))
-
-
 def convert(options, source, target, name, output_name):
     """Streams the text of source through a Packer or an Unpacker into target; the stream."""
     if options.unpack:
@@ -255,7 +250,7 @@ def refused_words(options, name, to_file):
 
 def check(run, options, stream, name, to_file):
     """Says the notes of the text; refuses it unless it comes back whole or loss is allowed."""
-    notes = named_notes(stream, name)
+    notes = stream.notes_naming(name)
     # Unpacking, the bytes after a Ctrl-Z are lost.
     whole = stream.counts.exact and not (options.unpack and notes.ctrl_z.count)
     if not whole and not options.allow_loss:
