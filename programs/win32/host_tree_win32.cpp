@@ -27,6 +27,12 @@ int fd_of(TreeFile file) {
   return static_cast<int>(file.handle);
 }
 
+// The Win32 handle under a runtime's file number.
+HANDLE os_handle(TreeFile file) {
+  return reinterpret_cast<HANDLE>(  // NOLINT(performance-no-int-to-ptr)
+      _get_osfhandle(fd_of(file)));
+}
+
 int runtime_error() {
   return static_cast<int>(_doserrno != 0 ? _doserrno : ERROR_GEN_FAILURE);
 }
@@ -83,7 +89,7 @@ int tree_entry(const char* name, bool follow, TreeEntry& entry) {
 
 int tree_file_entry(TreeFile file, TreeEntry& entry) {
   entry = {};
-  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd_of(file)));
+  const HANDLE handle = os_handle(file);
   BY_HANDLE_FILE_INFORMATION information{};
   if (GetFileType(handle) != FILE_TYPE_DISK) {
     entry.kind = TreeKind::other;
@@ -178,7 +184,7 @@ bool tree_errors_to_terminal() {
 }
 
 int tree_take_attributes(TreeFile file, const char* /*name*/, const TreeEntry& entry) {
-  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd_of(file)));
+  const HANDLE handle = os_handle(file);
   const FILETIME modified = file_time(entry.modified_ns);
   if (SetFileTime(handle, nullptr, nullptr, &modified) == 0) {
     return static_cast<int>(GetLastError());
