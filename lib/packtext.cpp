@@ -36,14 +36,16 @@ struct Stream {
   std::array<std::uint8_t, kInBytes + kSpareBytes> in;
   std::array<std::uint8_t, kOutBytes + kSpareBytes> out;
   pack::PackWork work;
+  std::array<std::uint8_t, kLfCopyBytes + kSpareBytes> lf_copy;
 };
 
 namespace {
 
 void start(Stream& s, packtext_direction direction) {
   s.direction = direction;
-  start_stream(s.machine, direction == PACKTEXT_PACK ? kPackCodec : kUnpackCodec,
-               {s.in.data(), kInBytes, s.out.data(), kOutBytes, &s.work});
+  start_stream(
+      s.machine, direction == PACKTEXT_PACK ? kPackCodec : kUnpackCodec,
+      {s.in.data(), kInBytes, s.out.data(), kOutBytes, &s.work, s.lf_copy.data(), kLfCopyBytes});
 }
 
 int run(Stream& s, packtext_out& out, packtext_in& in, int mode) {

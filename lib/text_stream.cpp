@@ -22,8 +22,10 @@ struct Source {
   int end;
   int text_end;    // the first Ctrl-Z, or end
   int text_limit;  // how far the text method may be given the text: all of it with the margin
-  int stray_lf;    // the first LF that is not part of a line end, where the packer notes one
-  bool last;       // the text ends with the source
+  // The first byte the text method may not be given: with CR LF line ends an LF that is not
+  // part of a line end, which the packer notes; packing LF line ends, a CR.
+  int text_stop;
+  bool last;  // the text ends with the source
   bool flush;
   bool may_wait;  // a line that is not whole may wait for more input, gathered
 };
@@ -218,16 +220,36 @@ bool read_step(TextStream& s, Source& src, StreamOut& out, bool margins) {
   return false;
 }
 
-// Whether lines go through the codec's text method: where it has one, but for the packer with
-// LF line ends, which it does not read.
-bool has_text_method(const TextStream& s) {
-  return s.codec->text != nullptr && !(s.codec->packs && lf_text(s));
+// Whether the packer reads LF line ends, whose lines without a CR its text method takes through
+// the LF copy.
+bool packs_lf(const TextStream& s) {
+  return s.codec->packs && lf_text(s);
 }
 
-// Where the first LF that the packer notes stands among bytes [start, end); end where none is
-// looked for.
-int stray_lf_at(const TextStream& s, const std::uint8_t* bytes, int start, int end) {
-  return notes_lf(s) ? lineio::find_stray_lf(bytes, start, end) : end;
+// Whether lines go through the codec's text method: where it has one, but for the packer with
+// LF line ends only where the owner gave the LF copy a buffer.
+bool has_text_method(const TextStream& s) {
+  return s.codec->text != nullptr && (!packs_lf(s) || s.buffers.lf_copy != nullptr);
+}
+
+// Where the text method must stop among bytes [start, end), as Source::text_stop says; end
+// when nothing stops it.
+int text_stop_at(const TextStream& s, const std::uint8_t* bytes, int start, int end) {
+  if (notes_lf(s)) return lineio::find_stray_lf(bytes, start, end);
+  if (packs_lf(s) && start < end) {
+    const void* cr =
+        std::memchr(bytes + start, lineio::kCarriageReturn, static_cast<std::size_t>(end - start));
+    return cr != nullptr ? static_cast<int>(static_cast<const std::uint8_t*>(cr) - bytes) : end;
+  }
+  return end;
+}
+
+// Copies n bytes of lines ended by LF alone as lines ended by a CR alone, which the packer's
+// text method reads: the same lines, the same length.
+void copy_lf_as_cr(std::uint8_t* to, const std::uint8_t* from, int n) {
+  for (int k = 0; k < n; ++k) {
+    to[k] = from[k] == lineio::kLineFeed ? lineio::kCarriageReturn : from[k];
+  }
 }
 
 // Converts what the source holds, as far as the output has space; returns whether anything
@@ -245,17 +267,27 @@ bool convert(TextStream& s, Source& src, StreamOut& out, bool margins) {
         return true;
       }
       if (has_text_method(s)) {
-        if (src.stray_lf < src.start) {
-          src.stray_lf = stray_lf_at(s, src.bytes, src.start, src.text_end);
+        if (src.text_stop < src.start) {
+          src.text_stop = text_stop_at(s, src.bytes, src.start, src.text_end);
         }
         const Dst dst = dst_for(s, out, margins);
-        const int limit = std::min({src.text_end, src.text_limit, src.stray_lf});
+        const int limit = std::min({src.text_end, src.text_limit, src.text_stop});
         if (limit > src.start && dst.size >= least_out_size(codec.capacity)) {
-          lineio::TextCounts counts = codec.text(src.bytes + src.start, limit - src.start,
-                                                 dst.bytes, dst.size, s.buffers.work);
+          const std::uint8_t* text = src.bytes + src.start;
+          int size = limit - src.start;
+          if (packs_lf(s)) {
+            size = std::min(size, s.buffers.lf_copy_size);
+            copy_lf_as_cr(s.buffers.lf_copy, text, size);
+            text = s.buffers.lf_copy;
+          }
+          lineio::TextCounts counts = codec.text(text, size, dst.bytes, dst.size, s.buffers.work);
+          // Lines ended by LF come back so, and the copy's CRs are not the text's.
+          if (packs_lf(s)) counts.notes.lone_cr = {};
           if (counts.taken > 0) {
             src.start += counts.taken;
-            if (lf_text(s)) counts.written = lineio::drop_crs(dst.bytes, counts.written);
+            if (lf_text(s) && !codec.packs) {
+              counts.written = lineio::drop_crs(dst.bytes, counts.written);
+            }
             written(s, out, dst, counts.written);
             lineio::add_notes(s.notes, counts.notes);
             s.last_end = LineEnd::cr_lf;
@@ -265,11 +297,11 @@ bool convert(TextStream& s, Source& src, StreamOut& out, bool margins) {
           }
         }
         // The text method takes no line: the next one is not whole in what it may read
-        // (longer than the capacity, before a Ctrl-Z, the last, in the margin, or holding an
-        // LF that the packer notes). It is read byte by byte once what is there decides it;
+        // (longer than the capacity, before a Ctrl-Z, the last, in the margin, or holding a
+        // byte where it must stop). It is read byte by byte once what is there decides it;
         // until then it may wait for more input.
         const bool decided = src.text_end - src.start >= codec.capacity || src.text_end < src.end ||
-                             src.stray_lf < src.end || src.last || src.flush;
+                             src.text_stop < src.end || src.last || src.flush;
         if (src.may_wait && !decided) return moved;
       }
     }
@@ -323,13 +355,13 @@ bool convert_piece(TextStream& s, StreamOut& out, StreamIn& in, StreamMode mode,
       margins ? static_cast<int>(std::clamp<std::int64_t>(s.clear_to - s.taken, 0, size)) : 0;
   const int text_end = first_control_z(bytes, clear, size);
   if (margins) s.clear_to = s.taken + text_end;
-  int stray_lf = text_end;
+  int text_stop = text_end;
   if (has_text_method(s)) {
-    const int lf_clear =
-        margins ? static_cast<int>(std::clamp<std::int64_t>(s.lf_clear_to - s.taken, 0, text_end))
+    const int stop_clear =
+        margins ? static_cast<int>(std::clamp<std::int64_t>(s.stop_clear_to - s.taken, 0, text_end))
                 : 0;
-    stray_lf = stray_lf_at(s, bytes, lf_clear, text_end);
-    if (margins) s.lf_clear_to = s.taken + stray_lf;
+    text_stop = text_stop_at(s, bytes, stop_clear, text_end);
+    if (margins) s.stop_clear_to = s.taken + text_stop;
   }
   const int limit = margins ? size : size - std::min(size, kSpareBytes);
   Source src{bytes,
@@ -337,7 +369,7 @@ bool convert_piece(TextStream& s, StreamOut& out, StreamIn& in, StreamMode mode,
              size,
              text_end,
              limit,
-             stray_lf,
+             text_stop,
              mode == StreamMode::end && whole,
              mode == StreamMode::flush && whole,
              s.buffers.in_size > 0 && avail < kGatherBelow};
@@ -352,9 +384,10 @@ bool convert_piece(TextStream& s, StreamOut& out, StreamIn& in, StreamMode mode,
 
 // Converts what the stream has gathered, which keeps the margin; out keeps it with margins.
 bool convert_gathered(TextStream& s, StreamOut& out, bool last, bool flush, bool margins) {
-  const int stray_lf =
-      has_text_method(s) ? stray_lf_at(s, s.buffers.in, s.in_start, s.text_end) : s.text_end;
-  Source src{s.buffers.in, s.in_start, s.in_end, s.text_end, s.in_end, stray_lf, last, flush, true};
+  const int text_stop =
+      has_text_method(s) ? text_stop_at(s, s.buffers.in, s.in_start, s.text_end) : s.text_end;
+  Source src{s.buffers.in, s.in_start, s.in_end, s.text_end, s.in_end,
+             text_stop,    last,       flush,    true};
   const bool moved = convert(s, src, out, margins);
   s.in_start = src.start;
   return moved;
@@ -379,7 +412,7 @@ void reset_stream(TextStream& s) {
   s.first_bytes = 0;
   s.taken = 0;
   s.clear_to = 0;
-  s.lf_clear_to = 0;
+  s.stop_clear_to = 0;
   s.notes = {};
   s.end = {};
   s.line = {.capacity = static_cast<std::uint8_t>(s.codec->capacity)};

@@ -70,14 +70,21 @@ enum class LineEnd : std::uint8_t { cr_lf, cr, lf, none, given };
 // The owner's buffers, each usable lineio::kSpareBytes past its size: input gathered until it
 // holds whole lines (none for a caller whose pieces are large and keep the margin), and
 // output held until the caller has space for it, at least a longest line and its CR LF. work
-// is the codec's working storage, for its text method.
+// is the codec's working storage, for its text method. lf_copy, where the owner gives one, is
+// where the packer's text method reads lines with LF line ends from, copied: the packer reads
+// them by the line method alone without it.
 struct StreamBuffers {
   std::uint8_t* in;
   int in_size;
   std::uint8_t* out;
   int out_size;
   void* work;
+  std::uint8_t* lf_copy = nullptr;
+  int lf_copy_size = 0;
 };
+
+// Enough for the LF copy to take many lines at a time.
+inline constexpr int kLfCopyBytes = 32 * 1024;
 
 // The least output buffer a stream of that capacity works with.
 constexpr int least_out_size(int capacity) {
@@ -101,7 +108,7 @@ struct TextStream {
   std::uint8_t first[2]{};
   std::int64_t taken = 0;     // bytes taken from the caller
   std::int64_t clear_to = 0;  // where the caller's bytes hold no Ctrl-Z up to, counted as taken is
-  std::int64_t lf_clear_to = 0;  // and no LF that is not part of a line end
+  std::int64_t stop_clear_to = 0;  // and no byte where the text method must stop
   lineio::LineNotes notes;
   TextEnd end;
   lineio::BoundedLine line;

@@ -98,12 +98,17 @@ struct Result {
   TextEnd end;
 };
 
-Result stream_text(const std::string& text, const StreamCodec& codec, const Feeding& feeding) {
+// With LF line ends, and an LF copy for the packer's text method where lf_copy says.
+Result stream_text(const std::string& text, const StreamCodec& codec, const Feeding& feeding,
+                   LineEnds line_ends = LineEnds::crlf, bool lf_copy = false) {
   static std::vector<std::uint8_t> in(64 * 1024 + lineio::kSpareBytes);
   static std::vector<std::uint8_t> out(64 * 1024 + lineio::kSpareBytes);
+  static std::vector<std::uint8_t> copy(kLfCopyBytes + lineio::kSpareBytes);
   TextStream stream;
   start_stream(stream, codec,
-               {in.data(), feeding.gathers ? 64 * 1024 : 0, out.data(), 64 * 1024, nullptr});
+               {in.data(), feeding.gathers ? 64 * 1024 : 0, out.data(), 64 * 1024, nullptr,
+                lf_copy ? copy.data() : nullptr, lf_copy ? kLfCopyBytes : 0});
+  set_line_ends(stream, line_ends);
   Result result;
   // Each piece and dst in a buffer of its own, readable and writable past them only as the
   // margins say.
@@ -263,6 +268,48 @@ TEST(TextStream, NotesHowTheTextEnds) {
       EXPECT_EQ(result.end.control_z_line, c.control_z_line);
       EXPECT_EQ(result.end.after_control_z, c.after_control_z);
       EXPECT_EQ(result.end.utf16_mark, c.utf16_mark);
+    }
+  }
+}
+
+bool operator==(const lineio::LineCount& a, const lineio::LineCount& b) {
+  return a.count == b.count && a.first == b.first;
+}
+
+// Packing LF line ends, the text method reads the lines without a CR from the LF copy, and the
+// line method the others: the lines, notes and ends are those of the line method alone.
+TEST(TextStream, LfCopyGivesWhatTheLineMethodGives) {
+  const std::string z = "\x1a";
+  std::string long_text;  // past the copy's size, so that it takes the text in turns
+  for (int i = 0; long_text.size() < 3 * kLfCopyBytes; ++i) {
+    long_text += i % 50 == 0 ? repeat('w', 300) : "line " + std::to_string(i);
+    long_text += i % 77 == 0 ? "\r\n" : i % 91 == 0 ? "\r" : "\n";
+  }
+  const std::string texts[] = {
+      "a\nb\n",
+      "a\n\nb",
+      "a\r\nb\nc\rd\n",
+      "\r\n\n\r",
+      repeat('x', 300) + "\ny\n",
+      repeat('x', 255) + "\n" + repeat('y', 256) + "\n",
+      "a\nb" + z + "c\n",
+      "a\n" + z,
+      "\xFF\xFE" + std::string("a\0\n\0", 4),
+      long_text,
+  };
+  for (const std::string& text : texts) {
+    for (const Feeding& feeding : kFeedings) {
+      SCOPED_TRACE(testing_support::hex(text.substr(0, 40)) + ", " + feeding.name);
+      const Result lines = stream_text(text, kKeepText<255>, feeding, LineEnds::lf, false);
+      const Result copied = stream_text(text, kKeepText<255>, feeding, LineEnds::lf, true);
+      EXPECT_TRUE(copied.out == lines.out);
+      EXPECT_EQ(copied.notes.lines, lines.notes.lines);
+      EXPECT_TRUE(copied.notes.cut == lines.notes.cut);
+      EXPECT_TRUE(copied.notes.lone_cr == lines.notes.lone_cr);
+      EXPECT_EQ(copied.end.last_line_unended, lines.end.last_line_unended);
+      EXPECT_EQ(copied.end.control_z_line, lines.end.control_z_line);
+      EXPECT_EQ(copied.end.after_control_z, lines.end.after_control_z);
+      EXPECT_EQ(copied.end.utf16_mark, lines.end.utf16_mark);
     }
   }
 }

@@ -108,13 +108,14 @@ void make_memory(Workspace& space) {
   space.in = std::make_unique<std::uint8_t[]>(kSliceBytes + lineio::kSpareBytes);
   space.out = std::make_unique<std::uint8_t[]>(kSliceOutBytes + lineio::kSpareBytes);
   space.pack_work = std::make_unique<pack::PackWork>();
+  space.lf_copy = std::make_unique<std::uint8_t[]>(lib::kLfCopyBytes + lineio::kSpareBytes);
 }
 
 void ready(Workspace& space, const ConvertSettings& settings) {
   if (space.stream.codec != settings.codec) {
     lib::start_stream(space.stream, *settings.codec,
                       {nullptr, 0, space.held.data(), lib::least_out_size(lineio::kMaxLineCapacity),
-                       space.pack_work.get()});
+                       space.pack_work.get(), space.lf_copy.get(), lib::kLfCopyBytes});
   } else {
     lib::reset_stream(space.stream);
   }

@@ -34,6 +34,7 @@ struct Workspace {
   std::unique_ptr<std::uint8_t[]> in;   // a slice, and the over-read margin
   std::unique_ptr<std::uint8_t[]> out;  // its output, and the margin the text method writes in
   std::unique_ptr<pack::PackWork> pack_work;
+  std::unique_ptr<std::uint8_t[]> lf_copy;  // lines with LF line ends, as the packer reads them
   // What the stream holds of a line when out has no space for it.
   std::array<std::uint8_t, lib::least_out_size(lineio::kMaxLineCapacity) + lineio::kSpareBytes>
       held{};
