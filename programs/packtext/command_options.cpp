@@ -64,8 +64,9 @@ bool apply(char option, std::string_view value, CommandOptions& options, Command
     case 'c':
       options.to_stdout = true;
       return true;
-    case 'k':
-      return true;  // keeping the input is the default
+    case 'k':  // keeping the input is the default; after --rm, as in zstd, it keeps it again
+      options.remove_input = false;
+      return true;
     case 'f':
       options.force = true;
       return true;
