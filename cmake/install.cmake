@@ -91,7 +91,7 @@ add_custom_target(debian_changelog ALL DEPENDS ${pack_compressed_changelog})
 
 # Components: "programs" and "docs" go everywhere; "license" is LICENSE as it is, for a
 # plain install; "copyright" is the same text where Debian wants it, and "debian" the
-# changelog and lintian overrides, for the package only. The library's: "library" (the
+# changelog, lintian overrides and MIME type of packed files, for the package only. The library's: "library" (the
 # shared library and its SONAME link) and "development" (the rest) go everywhere too;
 # "library_debian" and "development_debian" are the Debian files of their packages.
 install(TARGETS pack unpack
@@ -121,6 +121,13 @@ install(FILES ${pack_compressed_changelog}
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/lintian-overrides
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
   RENAME ${PROJECT_NAME}
+  COMPONENT debian
+  EXCLUDE_FROM_ALL)
+# The MIME type of packed files, application/x-packtext for *.w: the package's trigger of
+# shared-mime-info reads it; a plain install leaves the system's MIME database alone.
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/packtext-mime.xml
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/mime/packages
+  RENAME packtext.xml
   COMPONENT debian
   EXCLUDE_FROM_ALL)
 
