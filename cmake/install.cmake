@@ -1,11 +1,14 @@
 # What `cmake --install` puts in place, and the Debian packages made from it by CPack.
 #
-# Installed, and nothing else: the two programs, their manual pages (compressed with
-# gzip -9 -n, as Debian asks), README.md and LICENSE; and the library libpacktext: its
-# header, the shared library with its links, the static library, a pkg-config file, a CMake
-# package and the manual page packtext(3). The core libraries stay internal.
+# Installed, and nothing else: the programs pack, unpack and packtext with its companions
+# unpacktext and packtextcat (links to it), their manual pages (compressed with gzip -9 -n,
+# as Debian asks), packtext's shell completions, README.md and LICENSE; and the library
+# libpacktext: its header, the shared library with its links, the static library, a
+# pkg-config file, a CMake package and the manual page packtext(3). The core libraries stay
+# internal.
 #
-#   cmake --install build --prefix DIR      bin/, include/, LIBDIR/, share/man/, share/doc/
+#   cmake --install build --prefix DIR      bin/, include/, LIBDIR/, share/man/, share/doc/,
+#                                           share/bash-completion/, share/zsh/, share/fish/
 #   cmake --workflow --preset package       build/gcc/pack-unpack_<version>_<arch>.deb,
 #                                           libpacktext1_... and libpacktext-dev_...
 #   cmake --build build --target uninstall  removes what the last cmake --install put in place
@@ -14,7 +17,8 @@
 # compiler names a library architecture, as on Debian, and lib elsewhere.
 #
 # Three packages, each holding the same files under /usr as the install:
-#   pack-unpack      the programs, their manual pages, README.md (components programs, docs)
+#   pack-unpack      the programs, their manual pages, the completions, README.md
+#                    (components programs, docs) and the MIME type of *.w (debian)
 #   libpacktext1     the shared library libpacktext.so.1 and .so.1.1.0 (library)
 #   libpacktext-dev  the header, the link libpacktext.so, libpacktext.a, packtext.pc, the
 #                    CMake package and packtext.3.gz (development)
@@ -56,7 +60,7 @@ endif()
 # Manual pages: a gzip -9 -n copy of each, made at build time in build/man/. -n leaves the
 # name and time stamp out of the header, so the same page always gives the same bytes.
 find_program(PACK_GZIP_PROGRAM gzip REQUIRED)
-set(pack_manual_pages pack.1 unpack.1 packtext.3)
+set(pack_manual_pages pack.1 unpack.1 packtext.1 packtext.3)
 set(pack_compressed_pages)
 foreach(page IN LISTS pack_manual_pages)
   set(compressed ${PROJECT_BINARY_DIR}/man/${page}.gz)
@@ -70,7 +74,37 @@ foreach(page IN LISTS pack_manual_pages)
   list(APPEND pack_compressed_pages ${compressed})
   set(pack_compressed_${page} ${compressed})
 endforeach()
-add_custom_target(manual_pages ALL DEPENDS ${pack_compressed_pages})
+# The companions' pages are links to packtext's, as their programs are to packtext.
+set(pack_companions unpacktext packtextcat)
+set(pack_companion_pages)
+foreach(companion IN LISTS pack_companions)
+  list(APPEND pack_companion_pages ${PROJECT_BINARY_DIR}/man/${companion}.1.gz)
+endforeach()
+add_custom_command(OUTPUT ${pack_companion_pages}
+  COMMAND ${CMAKE_COMMAND} -E create_symlink packtext.1.gz ${PROJECT_BINARY_DIR}/man/unpacktext.1.gz
+  COMMAND ${CMAKE_COMMAND} -E create_symlink packtext.1.gz ${PROJECT_BINARY_DIR}/man/packtextcat.1.gz
+  COMMENT "Linking the companions' manual pages to packtext.1.gz"
+  VERBATIM)
+add_custom_target(manual_pages ALL DEPENDS ${pack_compressed_pages} ${pack_companion_pages})
+
+# The shell completions of packtext (programs/packtext/completions), under the names by
+# which bash and fish load them, with links for the companions; zsh's names all three.
+set(pack_completions ${PROJECT_SOURCE_DIR}/programs/packtext/completions)
+set(pack_completion_links)
+foreach(companion IN LISTS pack_companions)
+  list(APPEND pack_completion_links ${PROJECT_BINARY_DIR}/completions/bash/${companion}
+    ${PROJECT_BINARY_DIR}/completions/fish/${companion}.fish)
+endforeach()
+add_custom_command(OUTPUT ${pack_completion_links}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/completions/bash
+    ${PROJECT_BINARY_DIR}/completions/fish
+  COMMAND ${CMAKE_COMMAND} -E create_symlink packtext ${PROJECT_BINARY_DIR}/completions/bash/unpacktext
+  COMMAND ${CMAKE_COMMAND} -E create_symlink packtext ${PROJECT_BINARY_DIR}/completions/bash/packtextcat
+  COMMAND ${CMAKE_COMMAND} -E create_symlink packtext.fish ${PROJECT_BINARY_DIR}/completions/fish/unpacktext.fish
+  COMMAND ${CMAKE_COMMAND} -E create_symlink packtext.fish ${PROJECT_BINARY_DIR}/completions/fish/packtextcat.fish
+  COMMENT "Linking the companions' shell completions to packtext's"
+  VERBATIM)
+add_custom_target(completion_links ALL DEPENDS ${pack_completion_links})
 
 # The Debian changelog, compressed the same way. Its latest entry names the version.
 set(pack_changelog ${PROJECT_SOURCE_DIR}/cmake/debian/changelog)
@@ -94,14 +128,36 @@ add_custom_target(debian_changelog ALL DEPENDS ${pack_compressed_changelog})
 # changelog, lintian overrides and MIME type of packed files, for the package only. The library's: "library" (the
 # shared library and its SONAME link) and "development" (the rest) go everywhere too;
 # "library_debian" and "development_debian" are the Debian files of their packages.
-install(TARGETS pack unpack
+install(TARGETS pack unpack packtext_command
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   COMPONENT programs)
-pack_install_without_comment(TARGETS pack unpack
+pack_install_without_comment(TARGETS pack unpack packtext_command
   DESTINATION ${CMAKE_INSTALL_BINDIR}
   COMPONENT programs)
-install(FILES ${pack_compressed_pack.1} ${pack_compressed_unpack.1}
+# The links that the build made beside packtext, installed as links.
+install(FILES ${PROJECT_BINARY_DIR}/unpacktext ${PROJECT_BINARY_DIR}/packtextcat
+  DESTINATION ${CMAKE_INSTALL_BINDIR}
+  COMPONENT programs)
+install(FILES ${pack_compressed_pack.1} ${pack_compressed_unpack.1} ${pack_compressed_packtext.1}
+    ${pack_companion_pages}
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+  COMPONENT programs)
+# Where Debian's bash-completion, zsh and fish look for the completions of packages.
+install(FILES ${pack_completions}/packtext.bash
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions
+  RENAME packtext
+  COMPONENT programs)
+install(FILES ${PROJECT_BINARY_DIR}/completions/bash/unpacktext
+    ${PROJECT_BINARY_DIR}/completions/bash/packtextcat
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions
+  COMPONENT programs)
+install(FILES ${pack_completions}/_packtext
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/zsh/vendor-completions
+  COMPONENT programs)
+install(FILES ${pack_completions}/packtext.fish
+    ${PROJECT_BINARY_DIR}/completions/fish/unpacktext.fish
+    ${PROJECT_BINARY_DIR}/completions/fish/packtextcat.fish
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/fish/vendor_completions.d
   COMPONENT programs)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md
   DESTINATION ${CMAKE_INSTALL_DOCDIR}
@@ -276,15 +332,22 @@ set(CPACK_COMPONENT_DEVELOPMENT_DEBIAN_GROUP devel)
 set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_TOOLS_DESCRIPTION "${PROJECT_DESCRIPTION}
-Two small console programs for English technical prose: manuals, notes and
-documentation about programming. pack replaces frequent letter groups, such
+Console programs for English technical prose: manuals, notes and
+documentation about programming. They replace frequent letter groups, such
 as \" of the \", \"pointer\" or \"compress\", by two-byte codes from a fixed
-dictionary of 600 phrases; unpack puts them back. A packed file is itself a
+dictionary of 600 phrases, and put them back. A packed file is itself a
 line-by-line text file.
 
-Both programs take no arguments and work on fixed file names in the current
-directory: pack reads q.q and writes w.w, unpack reads w.w and writes e.e.
-Text files are DOS text files, with CR LF line ends.")
+packtext is the everyday way: it packs files by name, FILE into FILE.w,
+and unpacks them (as unpacktext too; packtextcat writes the text to
+standard output), works in pipes and on whole folder trees, on every core,
+and writes no file whose text would not come back byte for byte unless
+asked to. Its completions for bash, zsh and fish come with it.
+
+The fixed-name programs stay, and write the same packed files: pack and
+unpack take no arguments and work on fixed file names in the current
+directory (pack reads q.q and writes w.w, unpack reads w.w and writes e.e),
+with DOS text files, CR LF line ends.")
 # The manual pages send users of Unix text files to dos2unix and unix2dos.
 set(CPACK_DEBIAN_TOOLS_PACKAGE_SUGGESTS dos2unix)
 
