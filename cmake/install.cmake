@@ -87,24 +87,28 @@ add_custom_command(OUTPUT ${pack_companion_pages}
   VERBATIM)
 add_custom_target(manual_pages ALL DEPENDS ${pack_compressed_pages} ${pack_companion_pages})
 
-# The shell completions of packtext (programs/packtext/completions), under the names by
-# which bash and fish load them, with links for the companions; zsh's names all three.
+# The shell completions of packtext (programs/packtext/completions), in build/completions
+# under the names by which bash and fish load them, with links for the companions that the
+# build folder can resolve; zsh's names all three.
 set(pack_completions ${PROJECT_SOURCE_DIR}/programs/packtext/completions)
-set(pack_completion_links)
+set(pack_completion_dir ${PROJECT_BINARY_DIR}/completions)
+set(pack_bash_completions ${pack_completion_dir}/bash/packtext)
+set(pack_fish_completions ${pack_completion_dir}/fish/packtext.fish)
 foreach(companion IN LISTS pack_companions)
-  list(APPEND pack_completion_links ${PROJECT_BINARY_DIR}/completions/bash/${companion}
-    ${PROJECT_BINARY_DIR}/completions/fish/${companion}.fish)
+  list(APPEND pack_bash_completions ${pack_completion_dir}/bash/${companion})
+  list(APPEND pack_fish_completions ${pack_completion_dir}/fish/${companion}.fish)
 endforeach()
-add_custom_command(OUTPUT ${pack_completion_links}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/completions/bash
-    ${PROJECT_BINARY_DIR}/completions/fish
-  COMMAND ${CMAKE_COMMAND} -E create_symlink packtext ${PROJECT_BINARY_DIR}/completions/bash/unpacktext
-  COMMAND ${CMAKE_COMMAND} -E create_symlink packtext ${PROJECT_BINARY_DIR}/completions/bash/packtextcat
-  COMMAND ${CMAKE_COMMAND} -E create_symlink packtext.fish ${PROJECT_BINARY_DIR}/completions/fish/unpacktext.fish
-  COMMAND ${CMAKE_COMMAND} -E create_symlink packtext.fish ${PROJECT_BINARY_DIR}/completions/fish/packtextcat.fish
-  COMMENT "Linking the companions' shell completions to packtext's"
+add_custom_command(OUTPUT ${pack_bash_completions} ${pack_fish_completions}
+  COMMAND ${CMAKE_COMMAND} -E copy ${pack_completions}/packtext.bash ${pack_completion_dir}/bash/packtext
+  COMMAND ${CMAKE_COMMAND} -E copy ${pack_completions}/packtext.fish ${pack_completion_dir}/fish/packtext.fish
+  COMMAND ${CMAKE_COMMAND} -E create_symlink packtext ${pack_completion_dir}/bash/unpacktext
+  COMMAND ${CMAKE_COMMAND} -E create_symlink packtext ${pack_completion_dir}/bash/packtextcat
+  COMMAND ${CMAKE_COMMAND} -E create_symlink packtext.fish ${pack_completion_dir}/fish/unpacktext.fish
+  COMMAND ${CMAKE_COMMAND} -E create_symlink packtext.fish ${pack_completion_dir}/fish/packtextcat.fish
+  DEPENDS ${pack_completions}/packtext.bash ${pack_completions}/packtext.fish
+  COMMENT "Naming packtext's shell completions as bash and fish load them"
   VERBATIM)
-add_custom_target(completion_links ALL DEPENDS ${pack_completion_links})
+add_custom_target(shell_completions ALL DEPENDS ${pack_bash_completions} ${pack_fish_completions})
 
 # The Debian changelog, compressed the same way. Its latest entry names the version.
 set(pack_changelog ${PROJECT_SOURCE_DIR}/cmake/debian/changelog)
@@ -143,20 +147,13 @@ install(FILES ${pack_compressed_pack.1} ${pack_compressed_unpack.1} ${pack_compr
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
   COMPONENT programs)
 # Where Debian's bash-completion, zsh and fish look for the completions of packages.
-install(FILES ${pack_completions}/packtext.bash
-  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions
-  RENAME packtext
-  COMPONENT programs)
-install(FILES ${PROJECT_BINARY_DIR}/completions/bash/unpacktext
-    ${PROJECT_BINARY_DIR}/completions/bash/packtextcat
+install(FILES ${pack_bash_completions}
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions
   COMPONENT programs)
 install(FILES ${pack_completions}/_packtext
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/zsh/vendor-completions
   COMPONENT programs)
-install(FILES ${pack_completions}/packtext.fish
-    ${PROJECT_BINARY_DIR}/completions/fish/unpacktext.fish
-    ${PROJECT_BINARY_DIR}/completions/fish/packtextcat.fish
+install(FILES ${pack_fish_completions}
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/fish/vendor_completions.d
   COMPONENT programs)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md
