@@ -185,6 +185,19 @@ if command -v readelf > /dev/null; then
   done
 fi
 
+# An install from a build that lacks a file it takes stops before it copies anything. The
+# companion's page link is taken aside for it: no other test reads it.
+aside=$build/man/unpacktext.1.gz
+mv "$aside" "$scratch/aside.1.gz"
+if "$cmake" --install "$build" --prefix "$scratch/partial" > partial.log 2>&1; then
+  mv "$scratch/aside.1.gz" "$aside"
+  fail "cmake --install went on without man/unpacktext.1.gz"
+fi
+mv "$scratch/aside.1.gz" "$aside"
+# CMake folds the lines of its messages.
+tr -s ' \n' ' ' < partial.log | grep -q "lacks man/unpacktext.1.gz" || { cat partial.log; fail "the refusal does not name the file"; }
+[ ! -e "$scratch/partial" ] || fail "the refused install put in place: $(find "$scratch/partial")"
+
 # Uninstall: every file listed goes, and the package's documentation folder with them.
 cd "$scratch"
 "$cmake" -DMANIFEST="$manifest" "-DPACKAGE=pack-unpack;packtext" -P "$source/cmake/uninstall.cmake" \
