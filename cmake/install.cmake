@@ -168,6 +168,52 @@ foreach(component debian library_debian development_debian)
   pack_install_needs_built(${component} EXCLUDE_FROM_ALL ${pack_compressed_changelog})
 endforeach()
 
+# The folders that the install makes, so that the uninstall can remove them again once they
+# are empty, and leave those that were there before, such as /usr/local/share/man. Before
+# any file is copied, each folder that a plain install puts files in, and each above it up
+# to the prefix, is written to build/install_folders.txt if it is not there yet (without
+# DESTDIR, as the manifest names files), deepest first; with those of an earlier install
+# from this build folder that are still there. Every DESTINATION below is in the list.
+set(pack_install_folders ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_INCLUDEDIR}
+  ${CMAKE_INSTALL_LIBDIR} ${CMAKE_INSTALL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_LIBDIR}/cmake/packtext
+  ${CMAKE_INSTALL_MANDIR}/man1 ${CMAKE_INSTALL_MANDIR}/man3 ${CMAKE_INSTALL_DOCDIR}
+  ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions
+  ${CMAKE_INSTALL_DATAROOTDIR}/zsh/vendor-completions
+  ${CMAKE_INSTALL_DATAROOTDIR}/fish/vendor_completions.d)
+set(pack_folders_record ${PROJECT_BINARY_DIR}/install_folders.txt)
+install(CODE "
+  set(record [[${pack_folders_record}]])
+  set(prefix \"\${CMAKE_INSTALL_PREFIX}\")
+  string(REGEX REPLACE \"(.)/+\$\" \"\\\\1\" prefix \"\${prefix}\")
+  set(made)
+  if(EXISTS \"\${record}\")
+    file(STRINGS \"\${record}\" earlier)
+    foreach(folder IN LISTS earlier)
+      if(IS_DIRECTORY \"\$ENV{DESTDIR}\${folder}\")
+        list(APPEND made \"\${folder}\")
+      endif()
+    endforeach()
+  endif()
+  set(folders [[${pack_install_folders}]])
+  foreach(folder IN LISTS folders)
+    if(NOT IS_ABSOLUTE \"\${folder}\")
+      set(folder \"\${prefix}/\${folder}\")
+    endif()
+    while(NOT folder STREQUAL prefix AND NOT IS_DIRECTORY \"\$ENV{DESTDIR}\${folder}\")
+      list(APPEND made \"\${folder}\")
+      get_filename_component(parent \"\${folder}\" DIRECTORY)
+      if(parent STREQUAL folder OR parent STREQUAL \"\")
+        break()
+      endif()
+      set(folder \"\${parent}\")
+    endwhile()
+  endforeach()
+  list(REMOVE_DUPLICATES made)
+  # In descending order a folder comes before the one it is in.
+  list(SORT made ORDER DESCENDING)
+  list(JOIN made \"\\n\" made)
+  file(WRITE \"\${record}\" \"\${made}\")")
+
 # Components: "programs" and "docs" go everywhere; "license" is LICENSE as it is, for a
 # plain install; "copyright" is the same text where Debian wants it, and "debian" the
 # changelog, lintian overrides and MIME type of packed files, for the package only. The
@@ -322,6 +368,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/libpacktext1.lintian-overrides
 
 # Uninstall, for the cmake --install route: removes the files of the last install made from
 # this build folder, as its install_manifest.txt lists them (cmake/uninstall.cmake), and the
+# folders that the install made, as install_folders.txt lists them, once empty; and the
 # project's own folders once empty: share/doc/pack-unpack and LIBDIR/cmake/packtext.
 #   cmake --build build/gcc --target uninstall
 add_custom_target(uninstall

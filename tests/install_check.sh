@@ -3,8 +3,10 @@
 # (pack, unpack, packtext and its links), their gzip'd manual pages (and the companions' links
 # to packtext's), packtext's shell completions, the two documents, and the library (header,
 # shared library and its links, static library, pkg-config file, CMake package, manual
-# page), each with its content and mode, and that the installed programs work. Then uninstalls them
-# again from the install manifest (cmake/uninstall.cmake) and checks that nothing is left.
+# page), each with its content and mode, and that the installed programs work. Then
+# uninstalls them again from the install manifest (cmake/uninstall.cmake) and checks that
+# nothing is left: no file, and no folder that the install made; a folder that was there
+# before stays, and so does one that holds a file of another.
 # Usage: install_check.sh CMAKE BUILD_DIR SOURCE_DIR SCRATCH_FOLDER config=CONFIG [EMULATOR...]
 # CONFIG is the build's configuration in lower case (release, debug, ...; empty for none),
 # which names a file of the CMake package. The programs of a cross build run under the
@@ -24,6 +26,8 @@ rm -rf "$scratch"
 mkdir -p "$scratch"
 prefix=$scratch/prefix
 
+# A folder that is there before the install, empty, as /usr/local/share/man is on Debian.
+mkdir -p "$prefix/share/man"
 . "$(dirname "$0")/scratch_install.sh"
 scratch_install "$cmake" "$build" "$prefix" "$scratch"
 manifest=$build/install_manifest.txt
@@ -198,16 +202,20 @@ mv "$scratch/aside.1.gz" "$aside"
 tr -s ' \n' ' ' < partial.log | grep -q "lacks man/unpacktext.1.gz" || { cat partial.log; fail "the refusal does not name the file"; }
 [ ! -e "$scratch/partial" ] || fail "the refused install put in place: $(find "$scratch/partial")"
 
-# Uninstall: every file listed goes, and the package's documentation folder with them.
+# Uninstall, after a second install over the first, which finds the folders there: every
+# file listed goes, and every folder the first install made but those that hold another's
+# file; the folder that was there before stays.
 cd "$scratch"
+"$cmake" --install "$build" --prefix "$prefix" > reinstall.log || { cat reinstall.log; fail "reinstall"; }
+mkdir -p "$prefix/share/doc/another"
+touch "$prefix/share/doc/another/README"
 "$cmake" -DMANIFEST="$manifest" "-DPACKAGE=pack-unpack;packtext" -P "$source/cmake/uninstall.cmake" \
   > uninstall.log 2>&1 || { cat uninstall.log; fail "uninstall"; }
 grep -q "Removed $prefix/bin/pack\$" uninstall.log || { cat uninstall.log; fail "uninstall did not name bin/pack"; }
-left=$(cd "$prefix" && find . ! -type d)
-[ -z "$left" ] || fail "left after uninstall: $left"
-for folder in share/doc/pack-unpack "$libdir/cmake/packtext"; do
-  [ ! -e "$prefix/$folder" ] || fail "$folder left after uninstall"
-done
+left=$(cd "$prefix" && find . -mindepth 1 | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ')
+[ "$left" = "share share/doc share/doc/another share/doc/another/README share/man " ] ||
+  { cat uninstall.log; fail "left after uninstall: $left"; }
+[ ! -e "$build/install_folders.txt" ] || fail "the uninstall kept the list of folders"
 # The same through DESTDIR, which the install puts before every path and the manifest
 # leaves out.
 stage=$scratch/stage
@@ -219,7 +227,7 @@ grep -qx "prefix=/opt/pack-unpack" "$stage/opt/pack-unpack/$libdir/pkgconfig/pac
   fail "packtext.pc under DESTDIR does not name the prefix /opt/pack-unpack"
 DESTDIR=$stage "$cmake" -DMANIFEST="$manifest" -P "$source/cmake/uninstall.cmake" \
   > stage_uninstall.log 2>&1 || { cat stage_uninstall.log; fail "uninstall with DESTDIR"; }
-left=$(find "$stage" ! -type d)
+left=$(find "$stage/opt/pack-unpack" -mindepth 1)
 [ -z "$left" ] || fail "left after uninstall with DESTDIR: $left"
 # Without a manifest, the uninstall fails and says so.
 if "$cmake" -DMANIFEST="$scratch/none.txt" -P "$source/cmake/uninstall.cmake" > none.log 2>&1 ||
@@ -228,4 +236,4 @@ if "$cmake" -DMANIFEST="$scratch/none.txt" -P "$source/cmake/uninstall.cmake" > 
   fail "uninstall without a manifest"
 fi
 
-echo "install tree: the $(wc -l < "$scratch/expected.txt") files, as expected; the installed programs work; uninstalled"
+echo "install tree: the $(wc -l < "$scratch/expected.txt") files, as expected; the installed programs work; uninstalled, with the folders the install made"
