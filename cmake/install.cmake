@@ -30,6 +30,37 @@
 #
 # A Windows build installs and packs its own way instead (windows_zip.cmake).
 
+# cmake --install copies what the build made and builds nothing. After a build of some
+# targets alone (the build preset demo once built only its own) it stopped at the first file
+# missing, with the files before it in place and no manifest to uninstall them by. So the
+# built files of each component are looked for before any file is copied, and one missing
+# stops the install there and says what to build. With EXCLUDE_FROM_ALL after the component,
+# the check is the component's alone, as its files are. The Windows ZIP's rules use it too.
+function(pack_install_needs_built component)
+  set(files ${ARGN})
+  set(exclude)
+  if(files MATCHES "^EXCLUDE_FROM_ALL;")
+    list(POP_FRONT files exclude)
+  endif()
+  install(CODE "
+    set(files [[${files}]])
+    set(missing)
+    foreach(file IN LISTS files)
+      if(NOT EXISTS \"\${file}\")
+        string(REPLACE [[${PROJECT_BINARY_DIR}/]] \"\" file \"\${file}\")
+        list(APPEND missing \"\${file}\")
+      endif()
+    endforeach()
+    if(missing)
+      list(JOIN missing \", \" missing)
+      message(FATAL_ERROR \"Nothing is installed: the build folder ${PROJECT_BINARY_DIR} \"
+        \"lacks \${missing}, which the install takes (component ${component}). Build \"
+        \"everything first: cmake --build ${PROJECT_BINARY_DIR}\")
+    endif()"
+    COMPONENT ${component}
+    ${exclude})
+endfunction()
+
 if(WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/windows_zip.cmake)
   return()
@@ -127,36 +158,6 @@ add_custom_command(OUTPUT ${pack_compressed_changelog}
   VERBATIM)
 add_custom_target(debian_changelog ALL DEPENDS ${pack_compressed_changelog})
 
-# cmake --install copies what the build made and builds nothing. After a build of some
-# targets alone (the build preset demo once built only its own) it stopped at the first file
-# missing, with the files before it in place and no manifest to uninstall them by. So the
-# built files of each component are looked for before any file is copied, and one missing
-# stops the install there and says what to build. With EXCLUDE_FROM_ALL after the component,
-# the check is the component's alone, as its files are.
-function(pack_install_needs_built component)
-  set(files ${ARGN})
-  set(exclude)
-  if(files MATCHES "^EXCLUDE_FROM_ALL;")
-    list(POP_FRONT files exclude)
-  endif()
-  install(CODE "
-    set(files [[${files}]])
-    set(missing)
-    foreach(file IN LISTS files)
-      if(NOT EXISTS \"\${file}\")
-        string(REPLACE [[${PROJECT_BINARY_DIR}/]] \"\" file \"\${file}\")
-        list(APPEND missing \"\${file}\")
-      endif()
-    endforeach()
-    if(missing)
-      list(JOIN missing \", \" missing)
-      message(FATAL_ERROR \"Nothing is installed: the build folder ${PROJECT_BINARY_DIR} \"
-        \"lacks \${missing}, which the install takes (component ${component}). Build \"
-        \"everything first: cmake --build ${PROJECT_BINARY_DIR}\")
-    endif()"
-    COMPONENT ${component}
-    ${exclude})
-endfunction()
 pack_install_needs_built(programs $<TARGET_FILE:pack> $<TARGET_FILE:unpack>
   $<TARGET_FILE:packtext_command> ${PROJECT_BINARY_DIR}/unpacktext ${PROJECT_BINARY_DIR}/packtextcat
   ${pack_compressed_pack.1} ${pack_compressed_unpack.1} ${pack_compressed_packtext.1}
