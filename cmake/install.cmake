@@ -31,10 +31,9 @@
 # A Windows build installs and packs its own way instead (windows_zip.cmake).
 
 # cmake --install copies what the build made and builds nothing. After a build of some
-# targets alone (the build preset demo once built only its own) it stopped at the first file
-# missing, with the files before it in place and no manifest to uninstall them by. So the
-# built files of each component are looked for before any file is copied, and one missing
-# stops the install there and says what to build. With EXCLUDE_FROM_ALL after the component,
+# targets alone it would stop at the first file missing, with the files before it in place
+# and no manifest to uninstall them by. So the built files of each component are looked for
+# before any file is copied, and one missing stops the install there and says what to build. With EXCLUDE_FROM_ALL after the component,
 # the check is the component's alone, as its files are. The Windows ZIP's rules use it too.
 function(pack_install_needs_built component)
   set(files ${ARGN})

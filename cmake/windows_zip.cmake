@@ -3,9 +3,9 @@
 # LICENSE.txt, and the manual pages as plain text, pack.txt, unpack.txt and packtext.txt. The
 # texts have CR LF line ends, as Windows programs expect. packtext.exe expands the wildcards
 # of its arguments itself (programs/win32/wildcards_win32.cpp), as cmd.exe leaves them to
-# the program. There are no unpacktext.exe and packtextcat.exe: Windows has no links to
-# give them, and packtext -d and packtext -dc do the same. Included by install.cmake in a
-# Windows build in place of the rules for Unix hosts.
+# the program. There are no unpacktext.exe and packtextcat.exe, as a ZIP holds no links;
+# packtext -d and packtext -dc do their work. Included by install.cmake in a Windows build in
+# place of the rules for Unix hosts.
 #
 #   cmake --workflow --preset windows    build/windows/pack-unpack-<version>-win64.zip
 
