@@ -1,11 +1,14 @@
 # What `cmake --install` puts in place, and the Debian packages made from it by CPack.
 #
-# Installed, and nothing else: the two programs, their manual pages (compressed with
-# gzip -9 -n, as Debian asks), README.md and LICENSE; and the library libpacktext: its
-# header, the shared library with its links, the static library, a pkg-config file, a CMake
-# package and the manual page packtext(3). The core libraries stay internal.
+# Installed, and nothing else: the programs pack, unpack and packtext with its companions
+# unpacktext and packtextcat (links to it), their manual pages (compressed with gzip -9 -n,
+# as Debian asks), packtext's shell completions, README.md and LICENSE; and the library
+# libpacktext: its header, the shared library with its links, the static library, a
+# pkg-config file, a CMake package and the manual page packtext(3). The core libraries stay
+# internal.
 #
-#   cmake --install build --prefix DIR      bin/, include/, LIBDIR/, share/man/, share/doc/
+#   cmake --install build --prefix DIR      bin/, include/, LIBDIR/, share/man/, share/doc/,
+#                                           share/bash-completion/, share/zsh/, share/fish/
 #   cmake --workflow --preset package       build/gcc/pack-unpack_<version>_<arch>.deb,
 #                                           libpacktext1_... and libpacktext-dev_...
 #   cmake --build build --target uninstall  removes what the last cmake --install put in place
@@ -14,7 +17,8 @@
 # compiler names a library architecture, as on Debian, and lib elsewhere.
 #
 # Three packages, each holding the same files under /usr as the install:
-#   pack-unpack      the programs, their manual pages, README.md (components programs, docs)
+#   pack-unpack      the programs, their manual pages, the completions, README.md
+#                    (components programs, docs) and the MIME type of *.w (debian)
 #   libpacktext1     the shared library libpacktext.so.1 and .so.1.1.0 (library)
 #   libpacktext-dev  the header, the link libpacktext.so, libpacktext.a, packtext.pc, the
 #                    CMake package and packtext.3.gz (development)
@@ -25,6 +29,36 @@
 # triggers).
 #
 # A Windows build installs and packs its own way instead (windows_zip.cmake).
+
+# cmake --install copies what the build made and builds nothing. After a build of some
+# targets alone it would stop at the first file missing, with the files before it in place
+# and no manifest to uninstall them by. So the built files of each component are looked for
+# before any file is copied, and one missing stops the install there and says what to build. With EXCLUDE_FROM_ALL after the component,
+# the check is the component's alone, as its files are. The Windows ZIP's rules use it too.
+function(pack_install_needs_built component)
+  set(files ${ARGN})
+  set(exclude)
+  if(files MATCHES "^EXCLUDE_FROM_ALL;")
+    list(POP_FRONT files exclude)
+  endif()
+  install(CODE "
+    set(files [[${files}]])
+    set(missing)
+    foreach(file IN LISTS files)
+      if(NOT EXISTS \"\${file}\")
+        string(REPLACE [[${PROJECT_BINARY_DIR}/]] \"\" file \"\${file}\")
+        list(APPEND missing \"\${file}\")
+      endif()
+    endforeach()
+    if(missing)
+      list(JOIN missing \", \" missing)
+      message(FATAL_ERROR \"Nothing is installed: the build folder ${PROJECT_BINARY_DIR} \"
+        \"lacks \${missing}, which the install takes (component ${component}). Build \"
+        \"everything first: cmake --build ${PROJECT_BINARY_DIR}\")
+    endif()"
+    COMPONENT ${component}
+    ${exclude})
+endfunction()
 
 if(WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/windows_zip.cmake)
@@ -56,7 +90,7 @@ endif()
 # Manual pages: a gzip -9 -n copy of each, made at build time in build/man/. -n leaves the
 # name and time stamp out of the header, so the same page always gives the same bytes.
 find_program(PACK_GZIP_PROGRAM gzip REQUIRED)
-set(pack_manual_pages pack.1 unpack.1 packtext.3)
+set(pack_manual_pages pack.1 unpack.1 packtext.1 packtext.3)
 set(pack_compressed_pages)
 foreach(page IN LISTS pack_manual_pages)
   set(compressed ${PROJECT_BINARY_DIR}/man/${page}.gz)
@@ -70,7 +104,41 @@ foreach(page IN LISTS pack_manual_pages)
   list(APPEND pack_compressed_pages ${compressed})
   set(pack_compressed_${page} ${compressed})
 endforeach()
-add_custom_target(manual_pages ALL DEPENDS ${pack_compressed_pages})
+# The companions' pages are links to packtext's, as their programs are to packtext.
+set(pack_companions unpacktext packtextcat)
+set(pack_companion_pages)
+foreach(companion IN LISTS pack_companions)
+  list(APPEND pack_companion_pages ${PROJECT_BINARY_DIR}/man/${companion}.1.gz)
+endforeach()
+add_custom_command(OUTPUT ${pack_companion_pages}
+  COMMAND ${CMAKE_COMMAND} -E create_symlink packtext.1.gz ${PROJECT_BINARY_DIR}/man/unpacktext.1.gz
+  COMMAND ${CMAKE_COMMAND} -E create_symlink packtext.1.gz ${PROJECT_BINARY_DIR}/man/packtextcat.1.gz
+  COMMENT "Linking the companions' manual pages to packtext.1.gz"
+  VERBATIM)
+add_custom_target(manual_pages ALL DEPENDS ${pack_compressed_pages} ${pack_companion_pages})
+
+# The shell completions of packtext (programs/packtext/completions), in build/completions
+# under the names by which bash and fish load them, with links for the companions that the
+# build folder can resolve; zsh's names all three.
+set(pack_completions ${PROJECT_SOURCE_DIR}/programs/packtext/completions)
+set(pack_completion_dir ${PROJECT_BINARY_DIR}/completions)
+set(pack_bash_completions ${pack_completion_dir}/bash/packtext)
+set(pack_fish_completions ${pack_completion_dir}/fish/packtext.fish)
+foreach(companion IN LISTS pack_companions)
+  list(APPEND pack_bash_completions ${pack_completion_dir}/bash/${companion})
+  list(APPEND pack_fish_completions ${pack_completion_dir}/fish/${companion}.fish)
+endforeach()
+add_custom_command(OUTPUT ${pack_bash_completions} ${pack_fish_completions}
+  COMMAND ${CMAKE_COMMAND} -E copy ${pack_completions}/packtext.bash ${pack_completion_dir}/bash/packtext
+  COMMAND ${CMAKE_COMMAND} -E copy ${pack_completions}/packtext.fish ${pack_completion_dir}/fish/packtext.fish
+  COMMAND ${CMAKE_COMMAND} -E create_symlink packtext ${pack_completion_dir}/bash/unpacktext
+  COMMAND ${CMAKE_COMMAND} -E create_symlink packtext ${pack_completion_dir}/bash/packtextcat
+  COMMAND ${CMAKE_COMMAND} -E create_symlink packtext.fish ${pack_completion_dir}/fish/unpacktext.fish
+  COMMAND ${CMAKE_COMMAND} -E create_symlink packtext.fish ${pack_completion_dir}/fish/packtextcat.fish
+  DEPENDS ${pack_completions}/packtext.bash ${pack_completions}/packtext.fish
+  COMMENT "Naming packtext's shell completions as bash and fish load them"
+  VERBATIM)
+add_custom_target(shell_completions ALL DEPENDS ${pack_bash_completions} ${pack_fish_completions})
 
 # The Debian changelog, compressed the same way. Its latest entry names the version.
 set(pack_changelog ${PROJECT_SOURCE_DIR}/cmake/debian/changelog)
@@ -89,19 +157,92 @@ add_custom_command(OUTPUT ${pack_compressed_changelog}
   VERBATIM)
 add_custom_target(debian_changelog ALL DEPENDS ${pack_compressed_changelog})
 
+pack_install_needs_built(programs $<TARGET_FILE:pack> $<TARGET_FILE:unpack>
+  $<TARGET_FILE:packtext_command> ${PROJECT_BINARY_DIR}/unpacktext ${PROJECT_BINARY_DIR}/packtextcat
+  ${pack_compressed_pack.1} ${pack_compressed_unpack.1} ${pack_compressed_packtext.1}
+  ${pack_companion_pages} ${pack_bash_completions} ${pack_fish_completions})
+pack_install_needs_built(library $<TARGET_FILE:packtext> $<TARGET_SONAME_FILE:packtext>)
+pack_install_needs_built(development $<TARGET_LINKER_FILE:packtext> $<TARGET_FILE:packtext_static>
+  ${pack_compressed_packtext.3})
+foreach(component debian library_debian development_debian)
+  pack_install_needs_built(${component} EXCLUDE_FROM_ALL ${pack_compressed_changelog})
+endforeach()
+
+# The folders that the install makes, so that the uninstall can remove them again once they
+# are empty, and leave those that were there before, such as /usr/local/share/man. Before
+# any file is copied, each folder that a plain install puts files in, and each above it up
+# to the prefix, is written to build/install_folders.txt if it is not there yet (without
+# DESTDIR, as the manifest names files), deepest first; with those of an earlier install
+# from this build folder that are still there. Every DESTINATION below is in the list.
+set(pack_install_folders ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_INCLUDEDIR}
+  ${CMAKE_INSTALL_LIBDIR} ${CMAKE_INSTALL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_LIBDIR}/cmake/packtext
+  ${CMAKE_INSTALL_MANDIR}/man1 ${CMAKE_INSTALL_MANDIR}/man3 ${CMAKE_INSTALL_DOCDIR}
+  ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions
+  ${CMAKE_INSTALL_DATAROOTDIR}/zsh/vendor-completions
+  ${CMAKE_INSTALL_DATAROOTDIR}/fish/vendor_completions.d)
+set(pack_folders_record ${PROJECT_BINARY_DIR}/install_folders.txt)
+install(CODE "
+  set(record [[${pack_folders_record}]])
+  set(prefix \"\${CMAKE_INSTALL_PREFIX}\")
+  string(REGEX REPLACE \"(.)/+\$\" \"\\\\1\" prefix \"\${prefix}\")
+  set(made)
+  if(EXISTS \"\${record}\")
+    file(STRINGS \"\${record}\" earlier)
+    foreach(folder IN LISTS earlier)
+      if(IS_DIRECTORY \"\$ENV{DESTDIR}\${folder}\")
+        list(APPEND made \"\${folder}\")
+      endif()
+    endforeach()
+  endif()
+  set(folders [[${pack_install_folders}]])
+  foreach(folder IN LISTS folders)
+    if(NOT IS_ABSOLUTE \"\${folder}\")
+      set(folder \"\${prefix}/\${folder}\")
+    endif()
+    while(NOT folder STREQUAL prefix AND NOT IS_DIRECTORY \"\$ENV{DESTDIR}\${folder}\")
+      list(APPEND made \"\${folder}\")
+      get_filename_component(parent \"\${folder}\" DIRECTORY)
+      if(parent STREQUAL folder OR parent STREQUAL \"\")
+        break()
+      endif()
+      set(folder \"\${parent}\")
+    endwhile()
+  endforeach()
+  list(REMOVE_DUPLICATES made)
+  # In descending order a folder comes before the one it is in.
+  list(SORT made ORDER DESCENDING)
+  list(JOIN made \"\\n\" made)
+  file(WRITE \"\${record}\" \"\${made}\")")
+
 # Components: "programs" and "docs" go everywhere; "license" is LICENSE as it is, for a
 # plain install; "copyright" is the same text where Debian wants it, and "debian" the
-# changelog and lintian overrides, for the package only. The library's: "library" (the
-# shared library and its SONAME link) and "development" (the rest) go everywhere too;
-# "library_debian" and "development_debian" are the Debian files of their packages.
-install(TARGETS pack unpack
+# changelog, lintian overrides and MIME type of packed files, for the package only. The
+# library's: "library" (the shared library and its SONAME link) and "development" (the rest)
+# go everywhere too; "library_debian" and "development_debian" are the Debian files of their
+# packages.
+install(TARGETS pack unpack packtext_command
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   COMPONENT programs)
-pack_install_without_comment(TARGETS pack unpack
+pack_install_without_comment(TARGETS pack unpack packtext_command
   DESTINATION ${CMAKE_INSTALL_BINDIR}
   COMPONENT programs)
-install(FILES ${pack_compressed_pack.1} ${pack_compressed_unpack.1}
+# The links that the build made beside packtext, installed as links.
+install(FILES ${PROJECT_BINARY_DIR}/unpacktext ${PROJECT_BINARY_DIR}/packtextcat
+  DESTINATION ${CMAKE_INSTALL_BINDIR}
+  COMPONENT programs)
+install(FILES ${pack_compressed_pack.1} ${pack_compressed_unpack.1} ${pack_compressed_packtext.1}
+    ${pack_companion_pages}
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+  COMPONENT programs)
+# Where Debian's bash-completion, zsh and fish look for the completions of packages.
+install(FILES ${pack_bash_completions}
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions
+  COMPONENT programs)
+install(FILES ${pack_completions}/_packtext
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/zsh/vendor-completions
+  COMPONENT programs)
+install(FILES ${pack_fish_completions}
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/fish/vendor_completions.d
   COMPONENT programs)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md
   DESTINATION ${CMAKE_INSTALL_DOCDIR}
@@ -121,6 +262,13 @@ install(FILES ${pack_compressed_changelog}
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/lintian-overrides
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
   RENAME ${PROJECT_NAME}
+  COMPONENT debian
+  EXCLUDE_FROM_ALL)
+# The MIME type of packed files, application/x-packtext for *.w: the package's trigger of
+# shared-mime-info reads it; a plain install leaves the system's MIME database alone.
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/packtext-mime.xml
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/mime/packages
+  RENAME packtext.xml
   COMPONENT debian
   EXCLUDE_FROM_ALL)
 
@@ -220,6 +368,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/libpacktext1.lintian-overrides
 
 # Uninstall, for the cmake --install route: removes the files of the last install made from
 # this build folder, as its install_manifest.txt lists them (cmake/uninstall.cmake), and the
+# folders that the install made, as install_folders.txt lists them, once empty; and the
 # project's own folders once empty: share/doc/pack-unpack and LIBDIR/cmake/packtext.
 #   cmake --build build/gcc --target uninstall
 add_custom_target(uninstall
@@ -269,15 +418,22 @@ set(CPACK_COMPONENT_DEVELOPMENT_DEBIAN_GROUP devel)
 set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_TOOLS_DESCRIPTION "${PROJECT_DESCRIPTION}
-Two small console programs for English technical prose: manuals, notes and
-documentation about programming. pack replaces frequent letter groups, such
+Console programs for English technical prose: manuals, notes and
+documentation about programming. They replace frequent letter groups, such
 as \" of the \", \"pointer\" or \"compress\", by two-byte codes from a fixed
-dictionary of 600 phrases; unpack puts them back. A packed file is itself a
+dictionary of 600 phrases, and put them back. A packed file is itself a
 line-by-line text file.
 
-Both programs take no arguments and work on fixed file names in the current
-directory: pack reads q.q and writes w.w, unpack reads w.w and writes e.e.
-Text files are DOS text files, with CR LF line ends.")
+packtext is the everyday way: it packs files by name, FILE into FILE.w,
+and unpacks them (as unpacktext too; packtextcat writes the text to
+standard output), works in pipes and on whole folder trees, on every core,
+and writes no file whose text would not come back byte for byte unless
+asked to. Its completions for bash, zsh and fish come with it.
+
+The fixed-name programs stay, and write the same packed files: pack and
+unpack take no arguments and work on fixed file names in the current
+directory (pack reads q.q and writes w.w, unpack reads w.w and writes e.e),
+with DOS text files, CR LF line ends.")
 # The manual pages send users of Unix text files to dos2unix and unix2dos.
 set(CPACK_DEBIAN_TOOLS_PACKAGE_SUGGESTS dos2unix)
 

@@ -3,13 +3,17 @@
 # line. The lines leave out DESTDIR; give the uninstall the same DESTDIR as the install.
 #
 #   cmake --build build/gcc --target uninstall
-#   cmake -DMANIFEST=build/gcc/install_manifest.txt [-DPACKAGE="pack-unpack;packtext"] -P cmake/uninstall.cmake
+#   cmake -DMANIFEST=build/gcc/install_manifest.txt [-DPACKAGE="pack-unpack;packtext"]
+#         [-DFOLDERS=build/gcc/install_folders.txt] -P cmake/uninstall.cmake
 #   DESTDIR=/tmp/stage cmake --build build/gcc --target uninstall
 #
-# Each file is removed and named; one that is already gone is named as such. Directories
-# stay, as others' files may share them, except one that is left empty and is named as one of
-# the list PACKAGE: the project's own folders, share/doc/pack-unpack and the library's CMake
-# package LIBDIR/cmake/packtext.
+# Each file is removed and named; one that is already gone is named as such. Then the folders
+# that the install made (install.cmake lists them, deepest first, in install_folders.txt
+# beside the manifest, or FOLDERS) are removed where the files have left them empty; a folder
+# that was there before the install stays, as does one that holds files of others, and the
+# prefix itself. So does any other folder, except one left empty and named as one of the list
+# PACKAGE: the project's own folders, share/doc/pack-unpack and the library's CMake package
+# LIBDIR/cmake/packtext, for an install made before the folders were listed.
 
 cmake_policy(VERSION 3.25)
 
@@ -36,7 +40,7 @@ foreach(entry IN LISTS installed)
     endif()
     message(STATUS "Removed ${file}")
     math(EXPR removed "${removed} + 1")
-    get_filename_component(folder "${file}" DIRECTORY)
+    get_filename_component(folder "${entry}" DIRECTORY)
     get_filename_component(folder_name "${folder}" NAME)
     if(DEFINED PACKAGE AND folder_name IN_LIST PACKAGE)
       list(APPEND emptied_candidates "${folder}")
@@ -47,18 +51,43 @@ foreach(entry IN LISTS installed)
   endif()
 endforeach()
 
-list(REMOVE_DUPLICATES emptied_candidates)
-foreach(folder IN LISTS emptied_candidates)
+if(NOT DEFINED FOLDERS)
+  get_filename_component(FOLDERS "${MANIFEST}" DIRECTORY)
+  set(FOLDERS "${FOLDERS}/install_folders.txt")
+endif()
+set(made)
+if(EXISTS "${FOLDERS}")
+  file(STRINGS "${FOLDERS}" made)
+endif()
+
+# Deepest first, so that a folder is looked at once those in it are gone.
+list(APPEND made ${emptied_candidates})
+list(REMOVE_DUPLICATES made)
+list(SORT made ORDER DESCENDING)
+set(folders_removed 0)
+foreach(folder IN LISTS made)
+  if(NOT IS_ABSOLUTE "${folder}")
+    continue()
+  endif()
+  set(folder "$ENV{DESTDIR}${folder}")
+  if(NOT IS_DIRECTORY "${folder}" OR IS_SYMLINK "${folder}")
+    continue()
+  endif()
   # The glob's * takes names that begin with a dot too.
   file(GLOB left LIST_DIRECTORIES true "${folder}/*")
-  if(IS_DIRECTORY "${folder}" AND NOT left)
-    file(REMOVE_RECURSE "${folder}")
-    if(EXISTS "${folder}")
-      message(FATAL_ERROR "Could not remove the empty folder ${folder}")
-    endif()
-    message(STATUS "Removed the empty folder ${folder}")
+  if(left)
+    message(STATUS "Kept the folder ${folder}, which holds other files")
+    continue()
   endif()
+  file(REMOVE_RECURSE "${folder}")
+  if(EXISTS "${folder}")
+    message(FATAL_ERROR "Could not remove the empty folder ${folder}")
+  endif()
+  message(STATUS "Removed the empty folder ${folder}")
+  math(EXPR folders_removed "${folders_removed} + 1")
 endforeach()
+# The folders are dealt with: a later install from this build folder lists its own.
+file(REMOVE "${FOLDERS}")
 
 message(STATUS "Uninstalled: ${removed} files removed, ${absent} already gone, "
-  "as listed in ${MANIFEST}")
+  "as listed in ${MANIFEST}; ${folders_removed} empty folders removed")
