@@ -1,9 +1,11 @@
 #!/bin/sh
-# Holds the messages that packtext(1) quotes to the program's own: every line of the page's
-# examples (.EX to .EE) that starts with "packtext: " must be one that packtext prints in one
-# of the runs below, numbers aside, so that a message reworded in the code shows in its page.
-# The runs are those the page shows, on small texts of the same kinds.
+# Holds the messages that packtext(1) and the README quote to the program's own: every line of
+# the page's examples (.EX to .EE), or of the README's fenced blocks, that starts with
+# "packtext: " must be one that packtext prints in one of the runs below, numbers aside, so
+# that a message reworded in the code shows in its documents. The runs are those the
+# documents show, on small texts of the same kinds.
 # Usage: packtext_page_check.sh PACKTEXT PAGE SCRATCH_FOLDER [EMULATOR...]
+# PAGE is a manual page, or a Markdown file (.md).
 set -eu
 packtext=$1
 page=$2
@@ -31,11 +33,15 @@ run "$@" "$packtext" --allow-loss long.txt
 rm long.txt
 run "$@" "$packtext" -d long.txt.w
 run "$@" "$packtext" -x
+printf 'one\r\ntwo\r\n' > dos.txt
+run "$@" "$packtext" dos.txt
 
 # The page's example lines, without groff's escapes; both sides with N for each number.
 shape() { sed 's/[0-9][0-9]*/N/g'; }
-sed -n '/^\.EX/,/^\.EE/p' "$page" | sed 's/\\-/-/g; s/\\(aq/'"'"'/g; s/\\e/\\/g' |
-  grep '^packtext: ' | shape | LC_ALL=C sort -u > quoted.txt
+case $page in
+  *.md) awk '/^```/ { inside = !inside; next } inside' "$page" ;;
+  *) sed -n '/^\.EX/,/^\.EE/p' "$page" | sed 's/\\-/-/g; s/\\(aq/'"'"'/g; s/\\e/\\/g' ;;
+esac | grep '^packtext: ' | shape | LC_ALL=C sort -u > quoted.txt
 shape < "$said" | LC_ALL=C sort -u > printed.txt
 [ -s quoted.txt ] || fail "$page quotes no message"
 missing=$(LC_ALL=C comm -23 quoted.txt printed.txt)
