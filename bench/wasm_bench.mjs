@@ -35,8 +35,8 @@ const line = (what, pack, unpack) =>
 
 for (const [name, codec] of [['SIMD module', simd], ['scalar module', scalar]]) {
   if (name.startsWith('SIMD') && !codec.simd) continue;
-  const packed = codec.pack(text);
-  line(name, mibPerSecond(() => codec.pack(text)), mibPerSecond(() => codec.unpack(packed)));
+  const packed = codec.pack(text, { exact: false });
+  line(name, mibPerSecond(() => codec.pack(text, { exact: false })), mibPerSecond(() => codec.unpack(packed)));
 }
 
 // The C functions alone: both texts and room for both results stay in the module's memory.
@@ -45,7 +45,7 @@ const { instance } = await WebAssembly.instantiate(readFileSync(join(folder, 'pa
 });
 const wasm = instance.exports;
 wasm._initialize();
-const packed = simd.pack(text);
+const packed = simd.pack(text, { exact: false });
 const source = wasm.malloc(text.length) >>> 0;
 const packedAt = wasm.malloc(packed.length) >>> 0;
 const room = wasm.packtext_pack_bound(text.length) >>> 0;
