@@ -7,16 +7,18 @@
 //   node bench/wasm_bench.mjs build/wasm/npm/packtext corpus.txt
 
 import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { join, resolve } from 'node:path';
-import { pathToFileURL } from 'node:url';
 
 const [packageFolder, textFile] = process.argv.slice(2);
 const folder = resolve(packageFolder);
-const moduleUrl = pathToFileURL(join(folder, 'index.js'));
-const simd = await import(moduleUrl);
+// node's entry, twice: the second time where the engine is made to say it has no SIMD.
+const require = createRequire(join(folder, 'package.json'));
+const simd = require(folder);
 const validate = WebAssembly.validate;
 WebAssembly.validate = () => false;
-const scalar = await import(`${moduleUrl}?scalar`);
+delete require.cache[require.resolve(folder)];
+const scalar = require(folder);
 WebAssembly.validate = validate;
 
 const text = readFileSync(textFile);
