@@ -7,16 +7,18 @@
 //   node bench/wasm_bench.mjs build/wasm/npm/packtext corpus.txt
 
 import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { join, resolve } from 'node:path';
-import { pathToFileURL } from 'node:url';
 
 const [packageFolder, textFile] = process.argv.slice(2);
 const folder = resolve(packageFolder);
-const moduleUrl = pathToFileURL(join(folder, 'index.js'));
-const simd = await import(moduleUrl);
+// node's entry, twice: the second time where the engine is made to say it has no SIMD.
+const require = createRequire(join(folder, 'package.json'));
+const simd = require(folder);
 const validate = WebAssembly.validate;
 WebAssembly.validate = () => false;
-const scalar = await import(`${moduleUrl}?scalar`);
+delete require.cache[require.resolve(folder)];
+const scalar = require(folder);
 WebAssembly.validate = validate;
 
 const text = readFileSync(textFile);
@@ -35,8 +37,8 @@ const line = (what, pack, unpack) =>
 
 for (const [name, codec] of [['SIMD module', simd], ['scalar module', scalar]]) {
   if (name.startsWith('SIMD') && !codec.simd) continue;
-  const packed = codec.pack(text);
-  line(name, mibPerSecond(() => codec.pack(text)), mibPerSecond(() => codec.unpack(packed)));
+  const packed = codec.pack(text, { exact: false });
+  line(name, mibPerSecond(() => codec.pack(text, { exact: false })), mibPerSecond(() => codec.unpack(packed)));
 }
 
 // The C functions alone: both texts and room for both results stay in the module's memory.
@@ -45,7 +47,7 @@ const { instance } = await WebAssembly.instantiate(readFileSync(join(folder, 'pa
 });
 const wasm = instance.exports;
 wasm._initialize();
-const packed = simd.pack(text);
+const packed = simd.pack(text, { exact: false });
 const source = wasm.malloc(text.length) >>> 0;
 const packedAt = wasm.malloc(packed.length) >>> 0;
 const room = wasm.packtext_pack_bound(text.length) >>> 0;

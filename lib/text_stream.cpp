@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
+
 namespace packtext::lib {
 namespace {
 
@@ -68,6 +72,21 @@ void note_first_bytes(TextStream& s, const std::uint8_t* bytes, std::size_t n) {
 
 int first_control_z(const std::uint8_t* bytes, int start, int end) {
   if (start == end) return end;
+#if defined(__wasm_simd128__)
+  // The WebAssembly C library's memchr reads a word at a time, and this search of all the
+  // text took 11% of unpacking a text in the SIMD module: 64 bytes at a time here.
+  const v128_t control_z = wasm_i8x16_splat(static_cast<char>(lineio::kControlZ));
+  for (; end - start >= 64; start += 64) {
+    const std::uint8_t* const at = bytes + start;
+    const v128_t any =
+        wasm_v128_or(wasm_v128_or(wasm_i8x16_eq(wasm_v128_load(at), control_z),
+                                  wasm_i8x16_eq(wasm_v128_load(at + 16), control_z)),
+                     wasm_v128_or(wasm_i8x16_eq(wasm_v128_load(at + 32), control_z),
+                                  wasm_i8x16_eq(wasm_v128_load(at + 48), control_z)));
+    if (wasm_v128_any_true(any)) break;
+  }
+  if (start == end) return end;
+#endif
   const void* z =
       std::memchr(bytes + start, lineio::kControlZ, static_cast<std::size_t>(end - start));
   return z != nullptr ? static_cast<int>(static_cast<const std::uint8_t*>(z) - bytes) : end;

@@ -1,4 +1,6 @@
 // packtext: pack and unpack English technical prose with a fixed dictionary of 600 phrases.
+// The types of the ES module; the build copies them as index.d.cts for require, whose
+// module.exports has the same names.
 
 /** What a text's run tells of its lines; the programs' notices say the same. */
 export interface Counts {
@@ -70,6 +72,19 @@ export function unpackWithCounts(
   packed: Uint8Array,
   options?: Options,
 ): { bytes: Uint8Array; counts: Counts; notes: Notes };
+
+/** Packs a text into dst, the caller's memory, and gives the bytes written: dst.subarray(0, n)
+ * is what pack gives. Throws a RangeError, having written nothing, where the result does not
+ * fit: packBound(text.length) bytes always hold it. With exact, a NotExactError's data is that
+ * part of dst. */
+export function packInto(text: Uint8Array, dst: Uint8Array, options?: PackOptions): number;
+/** Restores a packed text into dst, as packInto; unpackBound(packed.length) bytes always hold
+ * it. */
+export function unpackInto(packed: Uint8Array, dst: Uint8Array, options?: Options): number;
+/** The most bytes that a text of size bytes packs to. */
+export function packBound(size: number): number;
+/** The most bytes that a packed text of size bytes unpacks to. */
+export function unpackBound(size: number): number;
 
 /** Packs a stream of any size in constant memory, like CompressionStream. With exact (the
  * default), its readable side errors at its end with a NotExactError for a text that would not

@@ -2,20 +2,32 @@
 // chunking, in both of its modules; and its refusal of what is not bytes.
 
 import assert from 'node:assert/strict';
+import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
 import { native, texts } from './texts.mjs';
 
-const moduleUrl = pathToFileURL(join(process.env.PACKTEXT_PACKAGE, 'index.js'));
-const packtext = await import(moduleUrl);
+// node's two entries of the package: import's and require's.
+const folder = process.env.PACKTEXT_PACKAGE;
+const packtext = await import(pathToFileURL(join(folder, 'node.mjs')));
+const require = createRequire(join(folder, 'package.json'));
+const required = require(folder);
 // The same package once more, where the engine is made to say it has no SIMD: the scalar
 // module it falls back to.
 const validate = WebAssembly.validate;
 WebAssembly.validate = () => false;
-const scalar = await import(`${moduleUrl}?scalar`);
+delete require.cache[require.resolve(folder)];
+const scalar = require(folder);
 WebAssembly.validate = validate;
+
+test('import and require give one instance, with the same names', () => {
+  const names = Object.keys(required).sort();
+  assert.deepEqual(Object.keys(packtext).filter((name) => name !== 'default').sort(), names);
+  for (const name of names) assert.equal(packtext[name], required[name], name);
+  assert.deepEqual(Object.keys(scalar).sort(), names);
+});
 
 // Random chunk sizes, empty chunks among them, from a seeded generator.
 function* chunks(bytes, seed) {
@@ -60,6 +72,8 @@ for (const [name, codec] of [['SIMD where the engine has it', packtext], ['scala
         assert.deepEqual(Buffer.from(u.bytes), restored.bytes);
         assert.equal(u.counts.exact, restored.said === '');
         assert.deepEqual(Buffer.from(codec.unpack(text)), raw.bytes);
+        const room = new Uint8Array(codec.unpackBound(packed.bytes.length));
+        assert.deepEqual(Buffer.from(room.subarray(0, codec.unpackInto(packed.bytes, room))), restored.bytes);
         for (const seed of [1, 2, 3]) {
           const ps = await throughStream(codec.PackStream, text, seed, { exact: false });
           assert.deepEqual(Buffer.from(ps.bytes), packed.bytes);
@@ -95,6 +109,20 @@ for (const [what, Stream, bytes, turn, sizes] of [
   });
 }
 
+// The SIMD module looks for the Ctrl-Z 64 bytes at a time: one on either side of those blocks'
+// edges, in both directions and both modules.
+test('a Ctrl-Z anywhere ends the text as the programs end it', () => {
+  const lines = Buffer.from('the cat program \xfa\x9c\r\n'.repeat(16), 'latin1');
+  for (const at of [0, 1, 63, 64, 65, 127, 128, 200, lines.length - 1]) {
+    const text = Buffer.from(lines);
+    text[at] = 0x1a;
+    for (const codec of [packtext, scalar]) {
+      assert.deepEqual(Buffer.from(codec.pack(text, { exact: false })), native('pack', text).bytes, `pack, ${at}`);
+      assert.deepEqual(Buffer.from(codec.unpack(text)), native('unpack', text).bytes, `unpack, ${at}`);
+    }
+  }
+});
+
 test('the counts of a text with a cut line and a Ctrl-Z', () => {
   const text = Buffer.concat([Buffer.from('a\r\n'), Buffer.alloc(300, 'y'), Buffer.from('\r\nb\x1a c')]);
   assert.deepEqual(packtext.packWithCounts(text).counts, {
@@ -110,6 +138,60 @@ test('a Uint8Array of another realm is bytes', async () => {
   const { runInNewContext } = await import('node:vm');
   const foreign = runInNewContext('new Uint8Array([116, 104, 101, 32, 99, 13, 10])');
   assert.deepEqual(packtext.unpack(packtext.pack(foreign)), new Uint8Array([116, 104, 101, 32, 99, 13, 10]));
+});
+
+// The caller's memory: the bytes of pack and unpack in dst's first n bytes, and nothing written
+// where they would not fit.
+describe('packInto and unpackInto', () => {
+  const text = new TextEncoder().encode('the cat program\r\n'.repeat(40));
+  const packed = packtext.pack(text);
+  const cases = [
+    ['packInto', packtext.packInto, text, packed, packtext.packBound],
+    ['unpackInto', packtext.unpackInto, packed, text, packtext.unpackBound],
+  ];
+  for (const [name, into, input, output, boundOf] of cases) {
+    for (const [room, size, fits] of [
+      ['the bound', boundOf(input.length), true],
+      ['the result exactly', output.length, true],
+      ['a byte short of the result', output.length - 1, false],
+      ['nothing', 0, false],
+    ]) {
+      test(`${name} into ${room}: ${fits ? 'the bytes' : 'a RangeError'}`, () => {
+        const dst = new Uint8Array(size).fill(7);
+        if (fits) {
+          assert.equal(into(input, dst), output.length);
+          assert.deepEqual(dst.subarray(0, output.length), output);
+          assert.ok(dst.subarray(output.length).every((b) => b === 7));
+        } else {
+          assert.throws(() => into(input, dst), { name: 'RangeError', message: new RegExp(`${name}: .* always hold it`) });
+          assert.ok(dst.every((b) => b === 7));
+        }
+      });
+    }
+  }
+  test('packInto throws NotExactError with its bytes in dst, and takes lf', () => {
+    const unended = new TextEncoder().encode('one\ntwo');
+    const dst = new Uint8Array(packtext.packBound(unended.length));
+    const error = (() => {
+      try {
+        packtext.packInto(unended, dst, { lf: true });
+      } catch (e) {
+        return e;
+      }
+      return null;
+    })();
+    assert.ok(error instanceof packtext.NotExactError);
+    assert.equal(error.notes.unendedLastLine.firstLine, 2);
+    assert.equal(error.data.buffer, dst.buffer);
+    const n = packtext.packInto(unended, dst, { lf: true, exact: false });
+    assert.deepEqual(error.data, dst.subarray(0, n));
+    assert.deepEqual(dst.subarray(0, n), packtext.pack(unended, { lf: true, exact: false }));
+  });
+  test('a dst or a size of another kind is refused', () => {
+    assert.throws(() => packtext.unpackInto(packed, [1, 2, 3]), { name: 'TypeError', message: /unpackInto's dst takes a Uint8Array/ });
+    assert.throws(() => packtext.packBound(-1), { name: 'TypeError' });
+    assert.throws(() => packtext.unpackBound('7'), { name: 'TypeError' });
+  });
 });
 
 describe('what is not bytes is refused', () => {

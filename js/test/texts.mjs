@@ -68,9 +68,31 @@ export function native(program, input) {
   }
 }
 
+// Packed lines where the unpacker's walks differ from one reading of the items: lines at the
+// capacity of 160 bytes in the packed text and past it restored, runs of pairs, doubled and
+// lone code bytes, a code byte before a CR, CRs alone, and chunks of many items.
+function itemEdges() {
+  const latin = (text) => Buffer.from(text, 'latin1');
+  const parts = [];
+  for (const length of [158, 159, 160, 161]) {
+    parts.push(Buffer.alloc(length, 'x'), latin('\r\n'));
+    parts.push(Buffer.alloc(length - 2, 'y'), latin('\xfa\x9c\r\n'));
+  }
+  parts.push(latin('\xfa\x9c'.repeat(80)), latin('\r\n'));
+  parts.push(latin('\xf9\xa0'.repeat(30)), latin('\r\n'));
+  parts.push(latin('\xf9\xa0 '.repeat(53)), latin('\r\n'));
+  parts.push(latin('a \xfb\xfb b \xfb\xfb\xfb c \xfc\xfc\xa6 d\r\n'));
+  parts.push(latin('lone \xfd at the end \xfd\r\n\xfe\r\n\xf9\ralone\rCR\r\r\n'));
+  for (let round = 0; round < 40; ++round) {
+    parts.push(latin('\xfc\xa6\xfa\x9c\xfd\xb0 '.repeat(1 + (round % 9))), latin(round % 3 === 0 ? '\r' : '\r\n'));
+  }
+  return Buffer.concat(parts);
+}
+
 export const texts = {
   sample: readFileSync(join(source, 'examples/sample.txt')),
   corpus: corpusSlice(),
   edges: edges(),
+  itemEdges: itemEdges(),
   empty: Buffer.alloc(0),
 };
