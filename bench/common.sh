@@ -1,6 +1,6 @@
-# Sourced by the bench scripts, which define die() and bench_name: the Debian packages they
-# need, the texts made from Debian's linux-doc-6.1 (built once, cached in the build folder)
-# and the process timer.
+# Sourced by the bench scripts, which set bench_name and bench_dir and define die(): the
+# Debian packages they need, the texts made from Debian's linux-doc-6.1 (built once, cached
+# in the build folder) and the process timer.
 
 doc_root=/usr/share/doc/linux-doc-6.1
 
@@ -47,6 +47,31 @@ make_corpus() {
     mkdir -p "$(dirname "$1")"
     find "$dir" -type f -name '*.rst.gz' -print0 | LC_ALL=C sort -z |
         xargs -0 gzip -dc | sed 's/$/\r/' >"$1.tmp"
+    mv "$1.tmp" "$1"
+}
+
+# make_tree FOLDER: unless FOLDER is there, makes it a copy of the Documentation folder with
+# each *.rst.gz decompressed to its *.rst, LF line ends as they come, and nothing else.
+make_tree() {
+    [[ -d "$1" ]] && return
+    local dir file
+    dir=$(doc_dir)
+    echo "Building the tree of $dir ..." >&2
+    rm -rf "$1.tmp"
+    (cd "$dir" && find . -type f -name '*.rst.gz' -print0) | while IFS= read -r -d '' file; do
+        mkdir -p "$1.tmp/${file%/*}"
+        gzip -dc "$dir/$file" >"$1.tmp/${file%.gz}"
+    done
+    mv "$1.tmp" "$1"
+}
+
+# make_copies FILE N TEXT: unless FILE is there, writes into it N copies of TEXT, one after
+# another.
+make_copies() {
+    [[ -s "$1" ]] && return
+    echo "Building $1 from $2 copies of $3 ..." >&2
+    local i
+    for ((i = 0; i < $2; ++i)); do cat "$3"; done >"$1.tmp"
     mv "$1.tmp" "$1"
 }
 
