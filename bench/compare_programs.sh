@@ -29,8 +29,10 @@ usage() {
     sed -n '5,17p' "$0" | sed 's/^# \{0,1\}//'
 }
 
-script_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-repo_root=$(cd "$script_dir/.." && pwd)
+bench_name=compare_programs.sh
+bench_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+repo_root=$(cd "$bench_dir/.." && pwd)
+source "$bench_dir/common.sh"
 
 runs=5
 build_dir="$repo_root/build/gcc"
@@ -75,7 +77,6 @@ for tool in gzip zstd lz4 python3; do
 done
 
 # The text.
-doc_root=/usr/share/doc/linux-doc-6.1
 if [[ -n "$file" ]]; then
     [[ -f "$file" ]] || die "no such file: $file"
     corpus=$(cd "$(dirname "$file")" && pwd)/$(basename "$file")
@@ -85,56 +86,17 @@ else
     corpus_name="linux-doc-6.1 Documentation/**/*.rst.gz, CR LF"
     [[ -s "$corpus" || -d "$doc_root" ]] || missing+=(linux-doc-6.1)
 fi
-
-if ((${#missing[@]})); then
-    get="apt-get install --no-install-recommends ${missing[*]}"
-    if ((!install)); then
-        [[ " ${missing[*]} " != *" linux-doc-6.1 "* ]] ||
-            echo "compare_programs.sh: $doc_root is missing: linux-doc-6.1 gives the standard corpus; a FILE of your own needs none" >&2
-        die "missing the Debian packages ${missing[*]}; as root: $get, or rerun this with --install"
-    fi
-    [[ $(id -u) -eq 0 ]] || die "--install needs root; as root: $get"
-    # A dry run first: what would be upgraded (an "Inst" of a package with its old version
-    # in brackets) stops the install.
-    upgrades=$(apt-get install -s --no-install-recommends "${missing[@]}" |
-        sed -n 's/^Inst \([^ ]*\) \[.*/\1/p' | tr '\n' ' ')
-    [[ -z "$upgrades" ]] || die "installing ${missing[*]} would upgrade ${upgrades% }; do it yourself if you want that: $get"
-    echo "Installing ${missing[*]} ..." >&2
-    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}" >&2 ||
-        die "could not install ${missing[*]} (the package lists may be out of date: apt-get update)"
-fi
-
-if [[ -z "$file" && ! -s "$corpus" ]]; then
-    doc_dir=$(find "$doc_root" -type d -name Documentation -print | LC_ALL=C sort | head -n 1)
-    [[ -n "$doc_dir" ]] || die "no Documentation folder under $doc_root"
-    count=$(find "$doc_dir" -type f -name '*.rst.gz' | wc -l)
-    ((count > 0)) || die "no *.rst.gz files under $doc_dir"
-    echo "Building the corpus from $count files under $doc_dir ..." >&2
-    mkdir -p "$build_dir/bench"
-    tmp="$corpus.tmp.$$"
-    trap 'rm -f "$tmp"' EXIT
-    find "$doc_dir" -type f -name '*.rst.gz' -print0 | LC_ALL=C sort -z |
-        xargs -0 gzip -dc | sed 's/$/\r/' >"$tmp"
-    mv "$tmp" "$corpus"
-    trap - EXIT
-fi
+get_packages "$install" "${missing[@]}"
+[[ -n "$file" ]] || make_corpus "$corpus"
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/compare_programs.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
-timer=""
-for cc in "${CC:-cc}" gcc clang; do
-    command -v "$cc" >/dev/null 2>&1 || continue
-    if "$cc" -O2 -static -o "$scratch/timer" "$script_dir/process_timer.c" 2>/dev/null ||
-        "$cc" -O2 -o "$scratch/timer" "$script_dir/process_timer.c" 2>/dev/null; then
-        timer="$scratch/timer"
-        break
-    fi
-done
+build_timer "$scratch"
 if [[ -z "$timer" ]]; then
     [[ -x /usr/bin/time ]] || die "need a C compiler (cc) or GNU time (/usr/bin/time) to measure peak memory"
     echo "No C compiler: measuring through GNU time, which adds its start-up to every time." >&2
 fi
 
-python3 -u "$script_dir/compare_programs.py" "$corpus" "$corpus_name" "$build_dir" "$scratch" \
+python3 -u "$bench_dir/compare_programs.py" "$corpus" "$corpus_name" "$build_dir" "$scratch" \
     "$runs" "$sizes" "$timer"
