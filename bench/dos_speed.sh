@@ -11,8 +11,8 @@
 #   --core CORE   DOSBox's processor core: auto (the default, DOSBox's own, which runs these
 #                 real-mode programs on the normal core: every instruction costs a cycle, and
 #                 so does every repetition of a string instruction, as on a 386), normal, or
-#                 dynamic (the tests' core, which costs a string instruction one cycle however
-#                 many times it repeats)
+#                 dynamic (the tests' core, which costs a string instruction as short as the
+#                 programs' copies one cycle, however many times it repeats)
 #   --bytes N     the text is the whole lines within the first N bytes of FILE (default 102400)
 #   --dos DIR     the folder with pack.com and unpack.com (default: build/dos/programs/dos)
 #   --native DIR  the folder with the native pack and unpack, whose bytes the DOS programs
