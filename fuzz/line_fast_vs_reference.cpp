@@ -1,5 +1,6 @@
-// Fuzz target line_fast_vs_reference: one line, packed (or unpacked) by the fast method and by
-// the step-by-step reference, which must give the same bytes. The first input byte chooses:
+// Fuzz target line_fast_vs_reference: one line, packed (or unpacked) by the fast method, by the
+// method of small machines where the codec has one (the packer), and by the step-by-step
+// reference, which must all give the same bytes. The first input byte chooses:
 //
 //   bit 0      0: pack, a line of capacity 255; 1: unpack, a line of capacity 160
 //   bit 1      0: the line is the rest of the input, cut at the capacity
@@ -55,12 +56,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const lineio::BoundedLine line = lineio::line_of(bytes, codec.capacity);
   lineio::BoundedLine reference_line = line;
   const bool reference_cut = codec.reference(reference_line);
-  for (const codec_contract::LineMethod method : {codec.line, codec.through_text}) {
+  const struct {
+    codec_contract::LineMethod method;
+    const char* equals;
+  } methods[] = {{codec.line, "the line method equals the reference one"},
+                 {codec.through_text, "the text method equals the reference one"},
+                 {codec.small, "the small method equals the reference one"}};
+  for (const auto& m : methods) {
+    if (m.method == nullptr) continue;
     lineio::BoundedLine fast = line;
-    const bool fast_cut = method(fast);
+    const bool fast_cut = m.method(fast);
     fuzz_support::expect_equal(lineio::view(fast), lineio::view(reference_line), lineio::view(line),
-                               method == codec.line ? "the line method equals the reference one"
-                                                    : "the text method equals the reference one");
+                               m.equals);
     fuzz_support::expect(fast_cut == reference_cut, "notes a cut as the reference method does");
   }
   return 0;

@@ -1,7 +1,8 @@
 // The codecs as the stream machine drives them: with their text methods, which the library and
-// the programs use, and with the step-by-step reference methods alone, which need no tables nor
-// working storage and so fit a small machine (the DOS programs use them). Defined here, inline,
-// so that a program holds only the one it names.
+// the programs use; with the step-by-step reference methods alone, which need no tables nor
+// working storage; and the packer with its small method, whose tables fit a small machine (the
+// DOS programs use it and the reference unpacker). Defined here, inline, so that a program holds
+// only the one it names.
 
 #ifndef LIB_STREAM_CODECS_H_
 #define LIB_STREAM_CODECS_H_
@@ -55,6 +56,9 @@ inline constexpr StreamCodec kUnpackCodec{unpack::kLineCapacity, codecs::unpack_
 
 inline constexpr StreamCodec kPackReferenceCodec{
     pack::kLineCapacity, nullptr, codecs::pack_line<pack::pack_line_reference>, true};
+// The packer of small machines, line by line: the bytes of the others from 10 KiB of tables.
+inline constexpr StreamCodec kPackSmallCodec{pack::kLineCapacity, nullptr,
+                                             codecs::pack_line<pack::pack_line_small>, true};
 inline constexpr StreamCodec kUnpackReferenceCodec{
     unpack::kLineCapacity, nullptr, codecs::unpack_line<unpack::unpack_line_reference>, false};
 

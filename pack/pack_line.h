@@ -7,7 +7,8 @@
 //
 // pack_line finds every phrase in one scan of the line and gives exactly the bytes of
 // pack_line_reference, which follows the method step by step on the bounded line operations
-// and stays as the reference.
+// and stays as the reference; so does pack_line_small, for machines too small for pack_line's
+// tables.
 
 #ifndef PACK_PACK_LINE_H_
 #define PACK_PACK_LINE_H_
@@ -44,6 +45,10 @@ lineio::TextCounts pack_text_with(const std::uint8_t* text, int size, std::uint8
                                   int dst_capacity, PackWork& work, lineio::Vectors vectors);
 
 bool pack_line_reference(lineio::BoundedLine& line);
+
+// pack_line for a small machine, such as DOS: the same bytes, from hash tables of about 10 KiB
+// (pack/phrase_hash.h), with no vector code and no storage but its stack.
+bool pack_line_small(lineio::BoundedLine& line);
 
 // The first stage alone, step by step: one pass per code byte from 249 to 254, each doubling
 // the bytes of its value. The order of the passes decides what a full line loses; true when it

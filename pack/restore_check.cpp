@@ -11,10 +11,12 @@ namespace packtext::pack {
 bool comes_back_whole(int source_length, const std::uint8_t* packed, int length) {
   constexpr int kCapacity = lineio::kRestoredLineCapacity;
   if (source_length > kCapacity || length > kCapacity + 1) return false;
-  // The code items in order, each with what it adds to the length when its pass comes.
-  std::array<std::uint8_t, kLineCapacity / 2> code{};
-  std::array<std::int8_t, kLineCapacity / 2> growth{};
+  // The code items in order, each with what it adds to the length when its pass comes (no
+  // entry past the items is read).
+  std::array<std::uint8_t, kLineCapacity / 2> code;
+  std::array<std::int8_t, kLineCapacity / 2> growth;
   int items = 0;
+  bool doubled = false;       // an item is a doubled code byte
   bool ends_doubled = false;  // the last item is a doubled code byte at the line's end
   for (int i = 0; i + 1 < length;) {
     const std::uint8_t b = packed[i];
@@ -28,8 +30,11 @@ bool comes_back_whole(int source_length, const std::uint8_t* packed, int length)
         static_cast<std::int8_t>(next == b ? -1 : dictionary::phrase_length(b) - 2);
     ++items;
     i += 2;
+    doubled = doubled || next == b;
     ends_doubled = next == b && i == length;
   }
+  // Pairs alone only lengthen the line, pass by pass, up to the source's length, which fits.
+  if (!doubled) return true;
   int n = length;
   if (length > kCapacity) {
     // Unpack reads the first 160 bytes: that keeps a doubled code byte at the end as its first

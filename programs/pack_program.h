@@ -23,10 +23,9 @@ inline constexpr ProgramInfo kPackInfo{
     .command_example = "notes.txt"};
 
 #if defined(PACKTEXT_HOST_DOS)
-// On DOS the reference packer, line by line: the fast packer's tables do not fit in the memory
-// of a DOS program, and its vector code needs SSE2. The bytes are those of every host.
-inline constexpr Program kPack{kPackInfo, &lib::kPackReferenceCodec, nullptr, true,
-                               write_pack_notices};
+// On DOS the small packer, line by line: the fast packer's tables do not fit in the memory of
+// a DOS program, and its vector code needs SSE2. The bytes are those of every host.
+inline constexpr Program kPack{kPackInfo, &lib::kPackSmallCodec, nullptr, true, write_pack_notices};
 #else
 // The storage the fast packer works in, about 78 KB: the program's own.
 inline pack::PackWork pack_work;

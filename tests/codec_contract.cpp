@@ -79,15 +79,10 @@ bool unpack_through_text(lineio::BoundedLine& line) {
 
 }  // namespace
 
-const Codec kPackCodec{"pack",
-                       pack::kLineCapacity,
-                       pack::pack_line,
-                       pack::pack_line_reference,
-                       pack_text_here,
-                       pack_text_here_on,
-                       lineio::Vectors::avx2,
-                       pack_through_text,
-                       true};
+const Codec kPackCodec{
+    "pack",         pack::kLineCapacity,  pack::pack_line,       pack::pack_line_reference,
+    pack_text_here, pack_text_here_on,    lineio::Vectors::avx2, pack_through_text,
+    true,           pack::pack_line_small};
 const Codec kUnpackCodec{"unpack",
                          unpack::kLineCapacity,
                          unpack::unpack_line,
@@ -96,7 +91,8 @@ const Codec kUnpackCodec{"unpack",
                          unpack::unpack_text_with,
                          lineio::Vectors::avx512,
                          unpack_through_text,
-                         false};
+                         false,
+                         nullptr};
 
 std::string check_text(const Codec& codec, std::string_view text, int dst_capacity,
                        LineMethod reference, lineio::Vectors vectors) {

@@ -1,7 +1,7 @@
 // The two line codecs behind one description, for the tests, the fuzz targets and the
-// benchmark: each codec's capacity, its fast line method, its step-by-step reference and its
-// method over whole lines of a text, and one check of that text method by lines which needs
-// no test framework.
+// benchmark: each codec's capacity, its fast line method, its method for small machines where
+// it has one, its step-by-step reference and its method over whole lines of a text, and one
+// check of that text method by lines which needs no test framework.
 
 #ifndef TESTS_CODEC_CONTRACT_H_
 #define TESTS_CODEC_CONTRACT_H_
@@ -40,6 +40,8 @@ struct Codec {
   // Whether the text method notes the lines that the unpacker will not give back as they
   // were (the packer's notice): those it will cut, and those ended by a CR alone.
   bool notes_round_trip;
+  // The line method of small machines (the DOS programs'), or null.
+  LineMethod small;
 };
 
 extern const Codec kPackCodec;

@@ -79,8 +79,11 @@ struct Method {
   LineMethod Codec::*method;
 };
 
-const Method kMethods[] = {
-    {"line", &Codec::line}, {"text", &Codec::through_text}, {"reference", &Codec::reference}};
+// Each that the codec has.
+const Method kMethods[] = {{"line", &Codec::line},
+                           {"text", &Codec::through_text},
+                           {"small", &Codec::small},
+                           {"reference", &Codec::reference}};
 
 TEST(Codecs, ExamplesOfThePackedFormat) {
   const struct {
@@ -90,6 +93,7 @@ TEST(Codecs, ExamplesOfThePackedFormat) {
                {&kUnpackCodec, testing_support::unpack_examples()}};
   for (const auto& c : cases) {
     for (const Method& method : kMethods) {
+      if (c.codec->*method.method == nullptr) continue;
       for (const auto& example : c.examples) {
         EXPECT_EQ(
             converted_and_cut(example.input, c.codec->capacity, c.codec->*method.method).first,
@@ -125,6 +129,7 @@ TEST(Codecs, TellWhetherTheyCutTheLine) {
   };
   for (const auto& c : cases) {
     for (const Method& method : kMethods) {
+      if (c.codec->*method.method == nullptr) continue;
       EXPECT_EQ(converted_and_cut(c.bytes, c.codec->capacity, c.codec->*method.method).second,
                 c.cut)
           << c.codec->name << ", " << method.name << ": " << hex(c.bytes);

@@ -65,6 +65,10 @@ void expect_same_as_reference(const codec_contract::Codec& codec, const std::str
       << codec.name << ", line method: " << hex(bytes);
   ASSERT_EQ(converted_and_cut(bytes, codec.capacity, codec.through_text), reference)
       << codec.name << ", text method: " << hex(bytes);
+  if (codec.small != nullptr) {
+    ASSERT_EQ(converted_and_cut(bytes, codec.capacity, codec.small), reference)
+        << codec.name << ", small method: " << hex(bytes);
+  }
 }
 
 void expect_texts_by_lines(const codec_contract::Codec& codec, const std::vector<TextCase>& cases,

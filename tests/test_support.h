@@ -35,8 +35,8 @@ std::string bytes_of(const lineio::BoundedLine& line);
 std::pair<std::string, bool> converted_and_cut(const std::string& bytes, int capacity,
                                                codec_contract::LineMethod method);
 
-// That the codec's line method, and its text method run on the line alone, give the line and
-// the cut that its reference method gives.
+// That the codec's line method, its text method run on the line alone, and its method for
+// small machines if it has one, give the line and the cut that its reference method gives.
 void expect_same_as_reference(const codec_contract::Codec& codec, const std::string& bytes);
 
 // codec_contract::check_text of the codec on each of the named texts with each of dst

@@ -5,7 +5,9 @@
 #
 # FOLDER is mounted as drive C, and BATCH (a file of commands, one per line) runs in its root
 # as RUN.BAT; IMAGE, a floppy disk image, is drive A. DOSBOX names the program (default:
-# dosbox). Run by root, DOSBox runs as nobody, so that a file that is read-only on the host is
+# dosbox); DOSBOX_CORE its processor core (default: dynamic, the fastest), and DOSBOX_CYCLES
+# the emulated speed (default: max, as fast as the host runs; "fixed 20000" is about a 386 of
+# 1990). Run by root, DOSBox runs as nobody, so that a file that is read-only on the host is
 # read-only for it too; FOLDER must then be writable by nobody.
 set -eu
 folder=$1
@@ -18,7 +20,7 @@ trap 'rm -rf "$home"' EXIT
 sed 's/\r*$/\r/' "$batch" > "$folder/RUN.BAT"
 {
   printf '[sdl]\nfullscreen=false\noutput=surface\n'
-  printf '[cpu]\ncore=dynamic\ncycles=max\n'
+  printf '[cpu]\ncore=%s\ncycles=%s\n' "${DOSBOX_CORE:-dynamic}" "${DOSBOX_CYCLES:-max}"
   printf '[mixer]\nnosound=true\n[speaker]\npcspeaker=false\ntandy=off\n'
   printf '[midi]\nmpu401=none\nmididevice=none\n'
   printf '[autoexec]\nmount c "%s"\n' "$folder"
