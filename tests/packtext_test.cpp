@@ -434,9 +434,11 @@ TEST(PacktextTest, Companions) {
 TEST(PacktextTest, StandardOutputThatIsTheInput) {
   ScratchFolder folder;
   write_file(folder / "a.txt", kText);
+  // The shell runs the command as the tests start it, after the launcher of a cross build.
   RunOptions options;
-  options.arguments = {"-c", std::string(PACKTEXT_PROGRAM) + " -c a.txt >> a.txt"};
-  const RunResult result = run_in_folder("/bin/sh", folder.path(), options);
+  options.prefix = {"/bin/sh", "-c", "exec \"$0\" \"$@\" >> a.txt"};
+  options.arguments = {"-c", "a.txt"};
+  const RunResult result = run_in_folder(PACKTEXT_PROGRAM, folder.path(), options);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.errors,
             "packtext: standard output is a.txt; refusing to write it into itself\n");
