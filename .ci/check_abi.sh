@@ -42,7 +42,9 @@ log=$build/check.log
 cmake -S . -B "$build" -G Ninja --fresh -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_FLAGS=-g -DBUILD_TESTING=OFF -DPACK_BUILD_BENCHMARKS=OFF > "$log" 2>&1 ||
   { cat "$log"; fail "configuring $build"; }
-cmake --build "$build" --target packtext >> "$log" 2>&1 ||
+# The whole build: with Ninja the target name packtext is also the command's file, which the
+# name would build instead of the library.
+cmake --build "$build" >> "$log" 2>&1 ||
   { cat "$log"; fail "building the library in $build"; }
 library=$build/libpacktext.so
 
