@@ -436,7 +436,7 @@ TEST(PacktextTest, StandardOutputThatIsTheInput) {
   write_file(folder / "a.txt", kText);
   // The shell runs the command as the tests start it, after the launcher of a cross build.
   RunOptions options;
-  options.prefix = {"/bin/sh", "-c", "exec \"$0\" \"$@\" >> a.txt"};
+  options.prefix = {"/bin/sh", "-c", R"(exec "$0" "$@" >> a.txt)"};
   options.arguments = {"-c", "a.txt"};
   const RunResult result = run_in_folder(PACKTEXT_PROGRAM, folder.path(), options);
   EXPECT_EQ(result.status, 1);
