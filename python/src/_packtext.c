@@ -85,9 +85,22 @@ static size_t output_bound(packtext_direction direction, size_t size) {
   return bound > (size_t)PY_SSIZE_T_MAX ? 0 : bound;
 }
 
-/* Asks for huge pages under a large output buffer, which is fresh memory: the kernel then maps
- * it 2 MiB at a time, not 4 KiB, and a text is written 20 to 40% faster. A hint only, where
- * the kernel takes it. */
+/* The room a call's bytes object starts with: what prose takes (packed, a little less than
+ * the text; unpacked, a quarter more), with a margin, not the bound of 2 and 4 times the input,
+ * which the output is grown to only when it needs it. The bound of a large text is past
+ * glibc's largest mmap threshold (32 MiB), so every call would get fresh pages from the
+ * kernel, and first writes to them cost as much as unpacking does; a buffer near the size of
+ * the result is one that the allocator gives again from what the last call freed. */
+static size_t first_room(packtext_direction direction, size_t size) {
+  const size_t bound = output_bound(direction, size);
+  const size_t margin = direction == PACKTEXT_PACK ? size / 8 : size / 2;
+  const size_t room = size + margin + SLACK;
+  return bound == 0 ? 0 : room < bound ? room : bound;
+}
+
+/* Asks for huge pages under a large output buffer, which may be fresh memory: the kernel then
+ * maps it 2 MiB at a time, not 4 KiB, and a text is written 20 to 40% faster. A hint only,
+ * where the kernel takes it. */
 static void advise_huge_pages(char* buffer, size_t size) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   const uintptr_t huge = (uintptr_t)2 << 20;
@@ -119,7 +132,7 @@ static int run_once(packtext_stream* stream, packtext_out* out, packtext_in* in,
  * stream has more to give. With the GIL let go around each run when release_gil. */
 static PyObject* run_stream(packtext_stream* stream, const void* src, size_t size, int mode,
                             packtext_direction direction, bool release_gil) {
-  size_t room = output_bound(direction, size);
+  size_t room = first_room(direction, size);
   if (room == 0) return PyErr_NoMemory();
   room = room < (size_t)PY_SSIZE_T_MAX - SLACK ? room + SLACK : (size_t)PY_SSIZE_T_MAX;
   PyObject* out = PyBytes_FromStringAndSize(NULL, (Py_ssize_t)room);
@@ -167,36 +180,22 @@ static PyObject* whole_text(PyObject* data, packtext_direction direction, int lf
   Py_buffer view;
   if (get_input(data, &view) < 0) return NULL;
   const size_t size = (size_t)view.len;
-  const size_t room = output_bound(direction, size);
   packtext_stream* stream = packtext_stream_create(direction);
-  if (room == 0 || stream == NULL) {
-    packtext_stream_free(stream);
+  if (stream == NULL) {
     PyBuffer_Release(&view);
     return PyErr_NoMemory();
   }
   packtext_stream_set(stream, PACKTEXT_LINE_ENDS, line_ends_of(lf));
-  PyObject* out = PyBytes_FromStringAndSize(NULL, (Py_ssize_t)room);
-  if (out == NULL) {
-    packtext_stream_free(stream);
-    PyBuffer_Release(&view);
-    return NULL;
-  }
-  char* dst = PyBytes_AS_STRING(out);
-  advise_huge_pages(dst, room);
-  size_t written = 0;
-  PyThreadState* saved = size >= RELEASE_GIL_AT ? PyEval_SaveThread() : NULL;
-  const int status = packtext_stream_turn(stream, view.buf, size, dst, room, &written);
-  if (saved != NULL) PyEval_RestoreThread(saved);
+  PyObject* out =
+      run_stream(stream, view.buf, size, PACKTEXT_END, direction, size >= RELEASE_GIL_AT);
   PyBuffer_Release(&view);
   PyObject* result = NULL;
-  if (status < 0) {
-    raise_status(status);
-  } else if (_PyBytes_Resize(&out, (Py_ssize_t)written) == 0) {
+  if (out != NULL) {
     packtext_counts counts = {0};
     packtext_stream_counts(stream, &counts);
     result = Py_BuildValue("(ONN)", out, make_counts(&counts), make_notes(stream, name));
+    Py_DECREF(out);
   }
-  Py_XDECREF(out);
   packtext_stream_free(stream);
   return result;
 }

@@ -104,6 +104,20 @@ def test_a_large_packed_text_unpacks_as_its_parts():
     assert packtext.unpack(packtext.pack(SAMPLE) * COPIES) == SAMPLE * COPIES
 
 
+# Lines whose result is as large as the format lets it be: a line of code bytes packs to twice
+# its length, and one of pairs that each unpack to 8 bytes to four times its. A call starts with
+# room for what prose takes and grows it; a text of many such lines grows it several times.
+GROWING = [
+    pytest.param(lambda data: packtext.pack(data, exact=False), b"\xf9" * 100 + b"\r\n", id="pack"),
+    pytest.param(packtext.unpack, b"\xf9\xf5" * 20 + b"\r\n", id="unpack"),
+]
+
+
+@pytest.mark.parametrize("convert, line", GROWING)
+def test_a_result_past_the_first_room_is_whole(convert, line):
+    assert convert(line * 5000) == convert(line) * 5000
+
+
 def test_threads_pack_at_once():
     text = SAMPLE * COPIES
     results = [None] * 4
