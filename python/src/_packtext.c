@@ -26,7 +26,11 @@
 static const char str_hint[] =
     "packtext works on bytes; encode the text first, e.g. text.encode('latin-1')";
 
-static PyObject* counts_type = NULL; /* packtext.Counts, a named tuple */
+/* What the module holds, one for each import of it (each interpreter's): nothing is global, so
+ * that it runs without the GIL where Python has none, and in subinterpreters. */
+typedef struct {
+  PyObject* counts_type; /* packtext.Counts, a named tuple */
+} ModuleState;
 
 static PyObject* raise_status(int status) {
   PyObject* type = status == PACKTEXT_ERROR_MEMORY ? PyExc_MemoryError : PyExc_ValueError;
@@ -42,8 +46,8 @@ static int get_input(PyObject* obj, Py_buffer* view) {
   return PyObject_GetBuffer(obj, view, PyBUF_SIMPLE);
 }
 
-static PyObject* make_counts(const packtext_counts* c) {
-  return PyObject_CallFunction(counts_type, "KKKOO", (unsigned long long)c->lines,
+static PyObject* make_counts(const ModuleState* state, const packtext_counts* c) {
+  return PyObject_CallFunction(state->counts_type, "KKKOO", (unsigned long long)c->lines,
                                (unsigned long long)c->cut_lines,
                                (unsigned long long)c->first_cut_line, c->exact ? Py_True : Py_False,
                                c->ended_by_ctrl_z ? Py_True : Py_False);
@@ -175,8 +179,8 @@ static PyObject* run_stream(packtext_stream* stream, const void* src, size_t siz
 
 /* A whole text packed or unpacked with the line ends, through a stream: (bytes, Counts, notes)
  * with the notes' words for a text of that name. */
-static PyObject* whole_text(PyObject* data, packtext_direction direction, int lf,
-                            const char* name) {
+static PyObject* whole_text(const ModuleState* state, PyObject* data, packtext_direction direction,
+                            int lf, const char* name) {
   Py_buffer view;
   if (get_input(data, &view) < 0) return NULL;
   const size_t size = (size_t)view.len;
@@ -193,7 +197,7 @@ static PyObject* whole_text(PyObject* data, packtext_direction direction, int lf
   if (out != NULL) {
     packtext_counts counts = {0};
     packtext_stream_counts(stream, &counts);
-    result = Py_BuildValue("(ONN)", out, make_counts(&counts), make_notes(stream, name));
+    result = Py_BuildValue("(ONN)", out, make_counts(state, &counts), make_notes(stream, name));
     Py_DECREF(out);
   }
   packtext_stream_free(stream);
@@ -201,7 +205,6 @@ static PyObject* whole_text(PyObject* data, packtext_direction direction, int lf
 }
 
 static PyObject* py_convert(PyObject* module, PyObject* args, PyObject* kwargs) {
-  (void)module;
   static char* keywords[] = {"data", "unpack", "lf", "name", NULL};
   PyObject* data = NULL;
   int unpack = 0;
@@ -211,7 +214,7 @@ static PyObject* py_convert(PyObject* module, PyObject* args, PyObject* kwargs) 
                                    &name)) {
     return NULL;
   }
-  return whole_text(data, unpack ? PACKTEXT_UNPACK : PACKTEXT_PACK, lf,
+  return whole_text(PyModule_GetState(module), data, unpack ? PACKTEXT_UNPACK : PACKTEXT_PACK, lf,
                     name != NULL ? name : "the text");
 }
 
@@ -266,9 +269,11 @@ static PyObject* unpacker_new(PyTypeObject* type, PyObject* args, PyObject* kwar
 
 static void stream_dealloc(PyObject* obj) {
   StreamObject* self = (StreamObject*)obj;
+  PyTypeObject* type = Py_TYPE(obj);
   if (self->stream != NULL) packtext_stream_free(self->stream);
   if (self->lock != NULL) PyThread_free_lock(self->lock);
-  Py_TYPE(obj)->tp_free(obj);
+  type->tp_free(obj);
+  Py_DECREF(type); /* an instance of a heap type holds its type */
 }
 
 /* One run of the stream over data (or over nothing when data is null) with mode. */
@@ -331,7 +336,7 @@ static PyObject* stream_counts(PyObject* obj, void* closure) {
   const int status = packtext_stream_counts(self->stream, &counts);
   PyThread_release_lock(self->lock);
   if (status < 0) return raise_status(status);
-  return make_counts(&counts);
+  return make_counts(PyType_GetModuleState(Py_TYPE(obj)), &counts);
 }
 
 static PyObject* stream_notes(PyObject* obj, PyObject* args, PyObject* kwargs) {
@@ -391,38 +396,45 @@ static PyGetSetDef stream_getset[] = {
     {"finished", stream_finished, NULL, "Whether finish() has ended the text.", NULL},
     {NULL, NULL, NULL, NULL, NULL}};
 
-static PyTypeObject packer_type = {
-    /* clang-format off */
-    PyVarObject_HEAD_INIT(NULL, 0)  /* ends in a comma of its own */
-    .tp_name = "packtext.Packer",
-    /* clang-format on */
-    .tp_basicsize = sizeof(StreamObject),
-    .tp_dealloc = stream_dealloc,
-    .tp_flags = Py_TPFLAGS_DEFAULT,
-    .tp_doc =
-        "Packer()\n--\n\nPacks a text given in pieces of any size: feed() each piece, then "
-        "finish(). The bytes are those of pack() on the whole text, however it is cut.",
-    .tp_methods = packer_methods,
-    .tp_getset = stream_getset,
-    .tp_new = packer_new,
-};
+static const char packer_doc[] =
+    "Packer()\n--\n\nPacks a text given in pieces of any size: feed() each piece, then "
+    "finish(). The bytes are those of pack() on the whole text, however it is cut.";
 
-static PyTypeObject unpacker_type = {
-    /* clang-format off */
-    PyVarObject_HEAD_INIT(NULL, 0)  /* ends in a comma of its own */
-    .tp_name = "packtext.Unpacker",
-    /* clang-format on */
-    .tp_basicsize = sizeof(StreamObject),
-    .tp_dealloc = stream_dealloc,
-    .tp_flags = Py_TPFLAGS_DEFAULT,
-    .tp_doc =
-        "Unpacker()\n--\n\nUnpacks a packed text given in pieces of any size: feed() each "
-        "piece, then finish(). The bytes are those of unpack() on the whole text, however "
-        "it is cut.",
-    .tp_methods = unpacker_methods,
-    .tp_getset = stream_getset,
-    .tp_new = unpacker_new,
-};
+static const char unpacker_doc[] =
+    "Unpacker()\n--\n\nUnpacks a packed text given in pieces of any size: feed() each "
+    "piece, then finish(). The bytes are those of unpack() on the whole text, however "
+    "it is cut.";
+
+/* The C API takes the functions of its slots as void *, which ISO C does not convert to. */
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+#endif
+static PyType_Slot packer_slots[] = {
+    {Py_tp_dealloc, (void*)stream_dealloc}, {Py_tp_doc, (void*)packer_doc},
+    {Py_tp_methods, packer_methods},        {Py_tp_getset, stream_getset},
+    {Py_tp_new, (void*)packer_new},         {0, NULL}};
+
+static PyType_Slot unpacker_slots[] = {
+    {Py_tp_dealloc, (void*)stream_dealloc}, {Py_tp_doc, (void*)unpacker_doc},
+    {Py_tp_methods, unpacker_methods},      {Py_tp_getset, stream_getset},
+    {Py_tp_new, (void*)unpacker_new},       {0, NULL}};
+
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+/* Heap types, made by each import from these, so that no type is shared between
+ * interpreters and each finds its module's state; as fixed as the built-in types are. */
+#if defined(Py_TPFLAGS_IMMUTABLETYPE)
+#define TYPE_FLAGS (Py_TPFLAGS_DEFAULT | Py_TPFLAGS_IMMUTABLETYPE)
+#else
+#define TYPE_FLAGS Py_TPFLAGS_DEFAULT
+#endif
+static PyType_Spec packer_spec = {"packtext.Packer", sizeof(StreamObject), 0, TYPE_FLAGS,
+                                  packer_slots};
+static PyType_Spec unpacker_spec = {"packtext.Unpacker", sizeof(StreamObject), 0, TYPE_FLAGS,
+                                    unpacker_slots};
 
 static PyMethodDef module_methods[] = {
     {"convert", (PyCFunction)(void (*)(void))py_convert, METH_VARARGS | METH_KEYWORDS,
@@ -431,14 +443,6 @@ static PyMethodDef module_methods[] = {
      "(count, first_line, words) for each kind, in the programs' words for a text of that "
      "name."},
     {NULL, NULL, 0, NULL}};
-
-static PyModuleDef module_def = {
-    PyModuleDef_HEAD_INIT,
-    .m_name = "packtext._packtext",
-    .m_doc = "The C part of packtext: the library packtext on the CPython C API.",
-    .m_size = -1,
-    .m_methods = module_methods,
-};
 
 static PyObject* make_counts_type(void) {
   PyObject* collections = PyImport_ImportModule("collections");
@@ -466,25 +470,78 @@ static int add_object(PyObject* module, const char* name, PyObject* object) {
   return 0;
 }
 
-PyMODINIT_FUNC PyInit__packtext(void) {
-  if (PyType_Ready(&packer_type) < 0 || PyType_Ready(&unpacker_type) < 0) return NULL;
-  if (counts_type == NULL) counts_type = make_counts_type();
-  if (counts_type == NULL) return NULL;
-  PyObject* module = PyModule_Create(&module_def);
-  if (module == NULL) return NULL;
+static int add_type(PyObject* module, const char* name, PyType_Spec* spec) {
+  PyObject* type = PyType_FromModuleAndSpec(module, spec, NULL);
+  if (type == NULL) return -1;
+  const int status = add_object(module, name, type);
+  Py_DECREF(type);
+  return status;
+}
+
+static int module_exec(PyObject* module) {
+  ModuleState* state = PyModule_GetState(module);
+  state->counts_type = make_counts_type();
+  if (state->counts_type == NULL) return -1;
   PyObject* version = Py_BuildValue("(iii)", PACKTEXT_VERSION_MAJOR, PACKTEXT_VERSION_MINOR,
                                     PACKTEXT_VERSION_PATCH);
   const bool added =
-      add_object(module, "Packer", (PyObject*)&packer_type) == 0 &&
-      add_object(module, "Unpacker", (PyObject*)&unpacker_type) == 0 &&
-      add_object(module, "Counts", counts_type) == 0 && version != NULL &&
+      add_type(module, "Packer", &packer_spec) == 0 &&
+      add_type(module, "Unpacker", &unpacker_spec) == 0 &&
+      add_object(module, "Counts", state->counts_type) == 0 && version != NULL &&
       add_object(module, "library_version", version) == 0 &&
       PyModule_AddIntConstant(module, "STREAM_IN_SIZE", (long)packtext_stream_in_size()) == 0 &&
       PyModule_AddIntConstant(module, "STREAM_OUT_SIZE", (long)packtext_stream_out_size()) == 0;
   Py_XDECREF(version);
-  if (!added) {
-    Py_DECREF(module);
-    return NULL;
-  }
-  return module;
+  return added ? 0 : -1;
+}
+
+static int module_traverse(PyObject* module, visitproc visit, void* arg) {
+  ModuleState* state = PyModule_GetState(module);
+  Py_VISIT(state->counts_type);
+  return 0;
+}
+
+static int module_clear(PyObject* module) {
+  ModuleState* state = PyModule_GetState(module);
+  Py_CLEAR(state->counts_type);
+  return 0;
+}
+
+static void module_free(void* module) {
+  module_clear((PyObject*)module);
+}
+
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+#endif
+static PyModuleDef_Slot module_slots[] = {
+    {Py_mod_exec, (void*)module_exec},
+#if PY_VERSION_HEX >= 0x030C0000
+    {Py_mod_multiple_interpreters, Py_MOD_PER_INTERPRETER_GIL_SUPPORTED},
+#endif
+#ifdef Py_GIL_DISABLED
+    /* Each stream has a lock of its own, and whole texts share nothing. */
+    {Py_mod_gil, Py_MOD_GIL_NOT_USED},
+#endif
+    {0, NULL}};
+
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+static PyModuleDef module_def = {
+    PyModuleDef_HEAD_INIT,
+    .m_name = "packtext._packtext",
+    .m_doc = "The C part of packtext: the library packtext on the CPython C API.",
+    .m_size = sizeof(ModuleState),
+    .m_methods = module_methods,
+    .m_slots = module_slots,
+    .m_traverse = module_traverse,
+    .m_clear = module_clear,
+    .m_free = module_free,
+};
+
+PyMODINIT_FUNC PyInit__packtext(void) {
+  return PyModuleDef_Init(&module_def);
 }

@@ -1,6 +1,9 @@
 """Whole texts: what the functions take, what they refuse, their counts, large texts."""
 
 import array
+import subprocess
+import sys
+import sysconfig
 import threading
 
 import pytest
@@ -131,3 +134,13 @@ def test_threads_pack_at_once():
     for thread in threads:
         thread.join()
     assert results == [packtext.pack(SAMPLE) * COPIES] * 4
+
+
+@pytest.mark.skipif(
+    not sysconfig.get_config_var("Py_GIL_DISABLED"), reason="a Python with the GIL"
+)
+def test_a_python_without_the_gil_keeps_it_off_after_the_import():
+    # Such a Python turns the GIL back on, with a RuntimeWarning, for a module that does not
+    # say that it runs without it.
+    check = "import sys, packtext; assert not sys._is_gil_enabled()"
+    subprocess.run([sys.executable, "-W", "error::RuntimeWarning", "-c", check], check=True)
