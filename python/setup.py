@@ -5,6 +5,7 @@ whole repository (pip builds a local folder in place)."""
 
 import os
 import subprocess
+from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 from setuptools import Extension, setup
@@ -53,9 +54,48 @@ CXX_FLAGS = ["-std=c++20", "-O3", "-fvisibility=hidden", "-fvisibility-inlines-h
 C_FLAGS = ["-std=c11", "-O3", "-fvisibility=hidden"]
 
 
+def compile_at_once(compiler, jobs):
+    """compiler.compile as distutils has it, but with up to jobs sources compiled at once:
+    the library is fifteen C++ files, which one at a time take a quarter of a minute."""
+
+    def compile_all(
+        sources,
+        output_dir=None,
+        macros=None,
+        include_dirs=None,
+        debug=0,
+        extra_preargs=None,
+        extra_postargs=None,
+        depends=None,
+    ):
+        macros, objects, extra_postargs, pp_opts, build = compiler._setup_compile(
+            output_dir, macros, include_dirs, sources, depends, extra_postargs
+        )
+        cc_args = compiler._get_cc_args(pp_opts, debug, extra_preargs)
+
+        def one(obj):
+            src, ext = build[obj]
+            compiler._compile(obj, src, ext, cc_args, extra_postargs, pp_opts)
+
+        with ThreadPoolExecutor(max_workers=jobs) as pool:
+            # list() so that the first failure is raised here.
+            list(pool.map(one, [obj for obj in objects if obj in build]))
+        return objects
+
+    return compile_all
+
+
+def cpu_count():
+    try:
+        return len(os.sched_getaffinity(0))
+    except AttributeError:
+        return os.cpu_count() or 1
+
+
 class BuildExt(build_ext):
-    """Compiles the module's C and the library's C++ each with its own flags, and adds what
-    clang needs to build the phrase automaton at compile time."""
+    """Compiles the module's C and the library's C++ each with its own flags, several files at
+    once (as many as build_ext --parallel says, or else as the processors this process may
+    use), and adds what clang needs to build the phrase automaton at compile time."""
 
     def build_extensions(self):
         cxx_flags = list(CXX_FLAGS)
@@ -71,6 +111,9 @@ class BuildExt(build_ext):
             compile_one(obj, src, ext, cc_args, extra_postargs + flags, pp_opts)
 
         self.compiler._compile = compile_by_language
+        # build_ext --parallel gives a number, or True for as many as there are processors.
+        given = self.parallel if type(self.parallel) is int and self.parallel > 0 else None
+        self.compiler.compile = compile_at_once(self.compiler, given or cpu_count())
         super().build_extensions()
 
 
