@@ -31,8 +31,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
   return()
 endif()
 
-set(PACKTEXT_PYTHON /usr/bin/python3 CACHE FILEPATH
-  "The Python that the module packtext is built and tested for")
+# PACKTEXT_PYTHON, the Python of the tests, is python_module.cmake's.
 if(CMAKE_CROSSCOMPILING OR WIN32)
   return()
 endif()
