@@ -386,7 +386,8 @@ if(PACKTEXT_PYTHON_MODULE)
     EXCLUDE_FROM_ALL)
   pack_install_without_comment(TARGETS python_packtext
     DESTINATION ${pack_python_dir}/packtext
-    COMPONENT python)
+    COMPONENT python
+    EXCLUDE_FROM_ALL)
   install(FILES ${PROJECT_SOURCE_DIR}/python/packtext/__init__.py
       ${PROJECT_SOURCE_DIR}/python/packtext/__init__.pyi
       ${PROJECT_SOURCE_DIR}/python/packtext/__main__.py
