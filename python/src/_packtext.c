@@ -352,7 +352,12 @@ static PyObject* stream_notes(PyObject* obj, PyObject* args, PyObject* kwargs) {
 
 static PyObject* stream_finished(PyObject* obj, void* closure) {
   (void)closure;
-  return PyBool_FromLong(((StreamObject*)obj)->finished);
+  StreamObject* self = (StreamObject*)obj;
+  /* Without the GIL, a read beside another thread's finish() would be a data race. */
+  take_lock(self);
+  const bool finished = self->finished;
+  PyThread_release_lock(self->lock);
+  return PyBool_FromLong(finished);
 }
 
 static PyMethodDef packer_methods[] = {
