@@ -436,10 +436,10 @@ static PyType_Slot unpacker_slots[] = {
 #else
 #define TYPE_FLAGS Py_TPFLAGS_DEFAULT
 #endif
-static PyType_Spec packer_spec = {"packtext.Packer", sizeof(StreamObject), 0, TYPE_FLAGS,
-                                  packer_slots};
-static PyType_Spec unpacker_spec = {"packtext.Unpacker", sizeof(StreamObject), 0, TYPE_FLAGS,
-                                    unpacker_slots};
+static PyType_Spec packer_type_def = {"packtext.Packer", sizeof(StreamObject), 0, TYPE_FLAGS,
+                                      packer_slots};
+static PyType_Spec unpacker_type_def = {"packtext.Unpacker", sizeof(StreamObject), 0, TYPE_FLAGS,
+                                        unpacker_slots};
 
 static PyMethodDef module_methods[] = {
     {"convert", (PyCFunction)(void (*)(void))py_convert, METH_VARARGS | METH_KEYWORDS,
@@ -475,8 +475,8 @@ static int add_object(PyObject* module, const char* name, PyObject* object) {
   return 0;
 }
 
-static int add_type(PyObject* module, const char* name, PyType_Spec* spec) {
-  PyObject* type = PyType_FromModuleAndSpec(module, spec, NULL);
+static int add_type(PyObject* module, const char* name, PyType_Spec* type_def) {
+  PyObject* type = PyType_FromModuleAndSpec(module, type_def, NULL);
   if (type == NULL) return -1;
   const int status = add_object(module, name, type);
   Py_DECREF(type);
@@ -490,8 +490,8 @@ static int module_exec(PyObject* module) {
   PyObject* version = Py_BuildValue("(iii)", PACKTEXT_VERSION_MAJOR, PACKTEXT_VERSION_MINOR,
                                     PACKTEXT_VERSION_PATCH);
   const bool added =
-      add_type(module, "Packer", &packer_spec) == 0 &&
-      add_type(module, "Unpacker", &unpacker_spec) == 0 &&
+      add_type(module, "Packer", &packer_type_def) == 0 &&
+      add_type(module, "Unpacker", &unpacker_type_def) == 0 &&
       add_object(module, "Counts", state->counts_type) == 0 && version != NULL &&
       add_object(module, "library_version", version) == 0 &&
       PyModule_AddIntConstant(module, "STREAM_IN_SIZE", (long)packtext_stream_in_size()) == 0 &&
