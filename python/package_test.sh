@@ -24,10 +24,12 @@ fail() {
   exit 1
 }
 
-"$python" -c 'import build' 2>/dev/null || skip "$python lacks the module build (python3-build)"
-"$python" -c 'import ensurepip, venv' 2>/dev/null ||
+# -I: a folder named build where the test runs would pass for the module.
+"$python" -I -c 'import build.__main__' 2>/dev/null ||
+  skip "$python lacks the module build (python3-build)"
+"$python" -I -c 'import ensurepip, venv' 2>/dev/null ||
   skip "$python makes no virtual environments (python3-venv)"
-"$python" -c 'import os, sysconfig; assert os.path.isfile(sysconfig.get_paths()["include"] + "/Python.h")' \
+"$python" -I -c 'import os, sysconfig; assert os.path.isfile(sysconfig.get_paths()["include"] + "/Python.h")' \
   2>/dev/null || skip "$python lacks Python.h (python3-dev)"
 ls "$wheels"/setuptools-*.whl "$wheels"/wheel-*.whl > /dev/null 2>&1 ||
   skip "$wheels lacks the wheels of setuptools and wheel (python3-setuptools-whl python3-wheel-whl)"
@@ -37,7 +39,7 @@ mkdir -p "$work"
 # The checkout's Python path would hide what the environments install.
 unset PYTHONPATH
 
-"$python" -m build --no-isolation --outdir "$work/dist" "$source/python" > "$work/build.log" 2>&1 ||
+(cd "$work" && "$python" -I -m build --no-isolation --outdir dist "$source/python") > "$work/build.log" 2>&1 ||
   { cat "$work/build.log" >&2; fail "python3 -m build failed"; }
 set -- "$work"/dist/packtext-*.tar.gz
 sdist=$1
