@@ -74,7 +74,12 @@ endif()
 # place. CPack's strip (CPACK_STRIP_FILES) runs after that and does not bring it back.
 find_program(PACK_OBJCOPY NAMES ${CMAKE_OBJCOPY} objcopy llvm-objcopy)
 function(pack_install_without_comment)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "" "DESTINATION;COMPONENT" "TARGETS")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "EXCLUDE_FROM_ALL" "DESTINATION;COMPONENT" "TARGETS")
+  # A component left out of a plain install is left out here too.
+  set(exclude)
+  if(arg_EXCLUDE_FROM_ALL)
+    set(exclude EXCLUDE_FROM_ALL)
+  endif()
   if(NOT PACK_OBJCOPY)
     message(WARNING "objcopy was not found (Debian: binutils): the installed programs and "
       "libraries keep their .comment section")
@@ -92,6 +97,7 @@ function(pack_install_without_comment)
       if(NOT status EQUAL 0)
         message(FATAL_ERROR \"objcopy could not remove .comment from \${program}\")
       endif()"
-      COMPONENT ${arg_COMPONENT})
+      COMPONENT ${arg_COMPONENT}
+      ${exclude})
   endforeach()
 endfunction()

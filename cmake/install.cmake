@@ -10,23 +10,28 @@
 #   cmake --install build --prefix DIR      bin/, include/, LIBDIR/, share/man/, share/doc/,
 #                                           share/bash-completion/, share/zsh/, share/fish/
 #   cmake --workflow --preset package       build/gcc/pack-unpack_<version>_<arch>.deb,
-#                                           libpacktext1_... and libpacktext-dev_...
+#                                           libpacktext1_..., libpacktext-dev_... and
+#                                           python3-packtext_...
 #   cmake --build build --target uninstall  removes what the last cmake --install put in place
 #
 # LIBDIR is CMAKE_INSTALL_LIBDIR: lib/<multiarch> (lib/x86_64-linux-gnu, say) where the
 # compiler names a library architecture, as on Debian, and lib elsewhere.
 #
-# Three packages, each holding the same files under /usr as the install:
+# Four packages, the first three holding the same files under /usr as the install:
 #   pack-unpack      the programs, their manual pages, the completions, README.md
 #                    (components programs, docs) and the MIME type of *.w (debian)
 #   libpacktext1     the shared library libpacktext.so.1 and .so.1.1.0 (library)
 #   libpacktext-dev  the header, the link libpacktext.so, libpacktext.a, packtext.pc, the
 #                    CMake package and packtext.3.gz (development)
+#   python3-packtext the Python module packtext for the system's python3, in
+#                    /usr/lib/python3/dist-packages (python, package-only), where
+#                    python/python_module.cmake finds python3's headers
 # Each has the license as /usr/share/doc/<package>/copyright, where Debian keeps it, and the
-# Debian changelog (cmake/debian/changelog, as changelog.gz beside it); pack-unpack and
-# libpacktext1 have lintian overrides (cmake/debian/*lintian-overrides), and libpacktext1
-# the control files of a shared library (cmake/debian/libpacktext1/: shlibs, symbols,
-# triggers).
+# Debian changelog (cmake/debian/changelog, as changelog.gz beside it); pack-unpack,
+# libpacktext1 and python3-packtext have lintian overrides (cmake/debian/*lintian-overrides),
+# libpacktext1 the control files of a shared library (cmake/debian/libpacktext1/: shlibs,
+# symbols, triggers), and python3-packtext the scripts that byte-compile the module and
+# remove what that made (cmake/debian/python3-packtext/: postinst, prerm).
 #
 # A Windows build installs and packs its own way instead (windows_zip.cmake).
 
@@ -164,9 +169,12 @@ pack_install_needs_built(programs $<TARGET_FILE:pack> $<TARGET_FILE:unpack>
 pack_install_needs_built(library $<TARGET_FILE:packtext> $<TARGET_SONAME_FILE:packtext>)
 pack_install_needs_built(development $<TARGET_LINKER_FILE:packtext> $<TARGET_FILE:packtext_static>
   ${pack_compressed_packtext.3})
-foreach(component debian library_debian development_debian)
+foreach(component debian library_debian development_debian python_debian)
   pack_install_needs_built(${component} EXCLUDE_FROM_ALL ${pack_compressed_changelog})
 endforeach()
+if(PACKTEXT_PYTHON_MODULE)
+  pack_install_needs_built(python EXCLUDE_FROM_ALL $<TARGET_FILE:python_packtext>)
+endif()
 
 # The folders that the install makes, so that the uninstall can remove them again once they
 # are empty, and leave those that were there before, such as /usr/local/share/man. Before
@@ -366,6 +374,47 @@ install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/libpacktext1.lintian-overrides
   COMPONENT library_debian
   EXCLUDE_FROM_ALL)
 
+# The Python module, for the package alone: where Debian's python3 finds the modules of
+# packages, the extension under the name of the system's python3 (SOABI), and a dist-info
+# by which pip and importlib.metadata know it (python/python_module.cmake).
+if(PACKTEXT_PYTHON_MODULE)
+  set(pack_python_dir lib/python3/dist-packages)
+  install(TARGETS python_packtext
+    LIBRARY DESTINATION ${pack_python_dir}/packtext
+      PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+    COMPONENT python
+    EXCLUDE_FROM_ALL)
+  pack_install_without_comment(TARGETS python_packtext
+    DESTINATION ${pack_python_dir}/packtext
+    COMPONENT python
+    EXCLUDE_FROM_ALL)
+  install(FILES ${PROJECT_SOURCE_DIR}/python/packtext/__init__.py
+      ${PROJECT_SOURCE_DIR}/python/packtext/__init__.pyi
+      ${PROJECT_SOURCE_DIR}/python/packtext/__main__.py
+      ${PROJECT_SOURCE_DIR}/python/packtext/py.typed
+    DESTINATION ${pack_python_dir}/packtext
+    COMPONENT python
+    EXCLUDE_FROM_ALL)
+  install(DIRECTORY ${PROJECT_BINARY_DIR}/python_module/packtext-${PROJECT_VERSION}.dist-info
+    DESTINATION ${pack_python_dir}
+    COMPONENT python
+    EXCLUDE_FROM_ALL)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/python3-packtext
+    RENAME copyright
+    COMPONENT python_debian
+    EXCLUDE_FROM_ALL)
+  install(FILES ${pack_compressed_changelog}
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/python3-packtext
+    COMPONENT python_debian
+    EXCLUDE_FROM_ALL)
+  install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/python3-packtext.lintian-overrides
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+    RENAME python3-packtext
+    COMPONENT python_debian
+    EXCLUDE_FROM_ALL)
+endif()
+
 # Uninstall, for the cmake --install route: removes the files of the last install made from
 # this build folder, as its install_manifest.txt lists them (cmake/uninstall.cmake), and the
 # folders that the install made, as install_folders.txt lists them, once empty; and the
@@ -404,6 +453,9 @@ set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ONE_PER_GROUP)
 set(CPACK_COMPONENTS_ALL
   programs docs copyright debian library library_debian development development_debian)
+if(PACKTEXT_PYTHON_MODULE)
+  list(APPEND CPACK_COMPONENTS_ALL python python_debian)
+endif()
 foreach(component programs docs copyright debian)
   string(TOUPPER ${component} component)
   set(CPACK_COMPONENT_${component}_GROUP tools)
@@ -412,6 +464,8 @@ set(CPACK_COMPONENT_LIBRARY_GROUP runtime)
 set(CPACK_COMPONENT_LIBRARY_DEBIAN_GROUP runtime)
 set(CPACK_COMPONENT_DEVELOPMENT_GROUP devel)
 set(CPACK_COMPONENT_DEVELOPMENT_DEBIAN_GROUP devel)
+set(CPACK_COMPONENT_PYTHON_GROUP python)
+set(CPACK_COMPONENT_PYTHON_DEBIAN_GROUP python)
 
 # Each description: its first line is the synopsis, short and without a full stop; then
 # paragraphs separated by an empty line.
@@ -477,6 +531,30 @@ ${pack_library_description}
 This package holds what programs that use it are built with: the header
 packtext.h, the static library, the pkg-config file packtext.pc, the CMake
 package packtext and the manual page packtext(3).")
+
+# The module is built for the system's python3 alone (its SOABI names the version), so the
+# package depends on that version; dpkg-shlibdeps adds the C and C++ runtime.
+if(PACKTEXT_PYTHON_MODULE)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-packtext)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_SOURCE ${PROJECT_NAME})
+  math(EXPR pack_python_next "${Python3_VERSION_MINOR} + 1")
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
+    "python3 (>= ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR}~), python3 (<< ${Python3_VERSION_MAJOR}.${pack_python_next})")
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_CONTROL_EXTRA
+    ${PROJECT_SOURCE_DIR}/cmake/debian/python3-packtext/postinst
+    ${PROJECT_SOURCE_DIR}/cmake/debian/python3-packtext/prerm)
+  set(CPACK_DEBIAN_PYTHON_DESCRIPTION "Python module to pack English prose with a fixed phrase dictionary
+The module packtext packs and unpacks English technical prose with the
+fixed dictionary of 600 phrases of the programs pack and unpack, byte for
+byte as they do: whole texts (packtext.pack and packtext.unpack), streams
+of any size in constant memory (Packer and Unpacker), packed files read and
+written as their text (packtext.open), and python3 -m packtext on the
+command line. It never loses a byte without being told to: a text that
+would not come back whole raises NotExactError, in the programs' words.
+
+This package holds the module for the system's Python 3.")
+endif()
 
 # Reproducible by default: unless SOURCE_DATE_EPOCH is set, cpack takes the time of the
 # last commit for the files' times in the package (cmake/source_date_epoch.cmake). The

@@ -31,10 +31,19 @@ if(CMAKE_SCRIPT_MODE_FILE)
   return()
 endif()
 
-set(PACKTEXT_PYTHON /usr/bin/python3 CACHE FILEPATH
-  "The Python that the module packtext is built and tested for")
+# PACKTEXT_PYTHON, the Python of the tests, is python_module.cmake's.
 if(CMAKE_CROSSCOMPILING OR WIN32)
   return()
+endif()
+# The sdist and the wheel, installed as users install them (python/package_test.sh); the
+# script skips itself where this Python lacks what it needs.
+if(EXISTS "${PACKTEXT_PYTHON}")
+  add_test(NAME python_sdist_wheel
+    COMMAND ${CMAKE_COMMAND} -E env "CC=${CMAKE_CXX_COMPILER}" "CXX=${CMAKE_CXX_COMPILER}"
+      sh ${CMAKE_CURRENT_LIST_DIR}/package_test.sh "${PACKTEXT_PYTHON}" "${PROJECT_SOURCE_DIR}"
+      "${PROJECT_BINARY_DIR}/python_packages")
+  set_tests_properties(python_sdist_wheel PROPERTIES
+    TIMEOUT 600 LABELS python SKIP_RETURN_CODE 77)
 endif()
 set(_packtext_python_ready FALSE)
 if(EXISTS "${PACKTEXT_PYTHON}")

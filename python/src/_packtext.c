@@ -26,7 +26,11 @@
 static const char str_hint[] =
     "packtext works on bytes; encode the text first, e.g. text.encode('latin-1')";
 
-static PyObject* counts_type = NULL; /* packtext.Counts, a named tuple */
+/* What the module holds, one for each import of it (each interpreter's): nothing is global, so
+ * that it runs without the GIL where Python has none, and in subinterpreters. */
+typedef struct {
+  PyObject* counts_type; /* packtext.Counts, a named tuple */
+} ModuleState;
 
 static PyObject* raise_status(int status) {
   PyObject* type = status == PACKTEXT_ERROR_MEMORY ? PyExc_MemoryError : PyExc_ValueError;
@@ -42,8 +46,8 @@ static int get_input(PyObject* obj, Py_buffer* view) {
   return PyObject_GetBuffer(obj, view, PyBUF_SIMPLE);
 }
 
-static PyObject* make_counts(const packtext_counts* c) {
-  return PyObject_CallFunction(counts_type, "KKKOO", (unsigned long long)c->lines,
+static PyObject* make_counts(const ModuleState* state, const packtext_counts* c) {
+  return PyObject_CallFunction(state->counts_type, "KKKOO", (unsigned long long)c->lines,
                                (unsigned long long)c->cut_lines,
                                (unsigned long long)c->first_cut_line, c->exact ? Py_True : Py_False,
                                c->ended_by_ctrl_z ? Py_True : Py_False);
@@ -85,9 +89,22 @@ static size_t output_bound(packtext_direction direction, size_t size) {
   return bound > (size_t)PY_SSIZE_T_MAX ? 0 : bound;
 }
 
-/* Asks for huge pages under a large output buffer, which is fresh memory: the kernel then maps
- * it 2 MiB at a time, not 4 KiB, and a text is written 20 to 40% faster. A hint only, where
- * the kernel takes it. */
+/* The room a call's bytes object starts with: what prose takes (packed, a little less than
+ * the text; unpacked, a quarter more), with a margin, not the bound of 2 and 4 times the input,
+ * which the output is grown to only when it needs it. The bound of a large text is past
+ * glibc's largest mmap threshold (32 MiB), so every call would get fresh pages from the
+ * kernel, and first writes to them cost as much as unpacking does; a buffer near the size of
+ * the result is one that the allocator gives again from what the last call freed. */
+static size_t first_room(packtext_direction direction, size_t size) {
+  const size_t bound = output_bound(direction, size);
+  const size_t margin = direction == PACKTEXT_PACK ? size / 8 : size / 2;
+  const size_t room = size + margin + SLACK;
+  return bound == 0 ? 0 : room < bound ? room : bound;
+}
+
+/* Asks for huge pages under a large output buffer, which may be fresh memory: the kernel then
+ * maps it 2 MiB at a time, not 4 KiB, and a text is written 20 to 40% faster. A hint only,
+ * where the kernel takes it. */
 static void advise_huge_pages(char* buffer, size_t size) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   const uintptr_t huge = (uintptr_t)2 << 20;
@@ -119,7 +136,7 @@ static int run_once(packtext_stream* stream, packtext_out* out, packtext_in* in,
  * stream has more to give. With the GIL let go around each run when release_gil. */
 static PyObject* run_stream(packtext_stream* stream, const void* src, size_t size, int mode,
                             packtext_direction direction, bool release_gil) {
-  size_t room = output_bound(direction, size);
+  size_t room = first_room(direction, size);
   if (room == 0) return PyErr_NoMemory();
   room = room < (size_t)PY_SSIZE_T_MAX - SLACK ? room + SLACK : (size_t)PY_SSIZE_T_MAX;
   PyObject* out = PyBytes_FromStringAndSize(NULL, (Py_ssize_t)room);
@@ -162,47 +179,32 @@ static PyObject* run_stream(packtext_stream* stream, const void* src, size_t siz
 
 /* A whole text packed or unpacked with the line ends, through a stream: (bytes, Counts, notes)
  * with the notes' words for a text of that name. */
-static PyObject* whole_text(PyObject* data, packtext_direction direction, int lf,
-                            const char* name) {
+static PyObject* whole_text(const ModuleState* state, PyObject* data, packtext_direction direction,
+                            int lf, const char* name) {
   Py_buffer view;
   if (get_input(data, &view) < 0) return NULL;
   const size_t size = (size_t)view.len;
-  const size_t room = output_bound(direction, size);
   packtext_stream* stream = packtext_stream_create(direction);
-  if (room == 0 || stream == NULL) {
-    packtext_stream_free(stream);
+  if (stream == NULL) {
     PyBuffer_Release(&view);
     return PyErr_NoMemory();
   }
   packtext_stream_set(stream, PACKTEXT_LINE_ENDS, line_ends_of(lf));
-  PyObject* out = PyBytes_FromStringAndSize(NULL, (Py_ssize_t)room);
-  if (out == NULL) {
-    packtext_stream_free(stream);
-    PyBuffer_Release(&view);
-    return NULL;
-  }
-  char* dst = PyBytes_AS_STRING(out);
-  advise_huge_pages(dst, room);
-  size_t written = 0;
-  PyThreadState* saved = size >= RELEASE_GIL_AT ? PyEval_SaveThread() : NULL;
-  const int status = packtext_stream_turn(stream, view.buf, size, dst, room, &written);
-  if (saved != NULL) PyEval_RestoreThread(saved);
+  PyObject* out =
+      run_stream(stream, view.buf, size, PACKTEXT_END, direction, size >= RELEASE_GIL_AT);
   PyBuffer_Release(&view);
   PyObject* result = NULL;
-  if (status < 0) {
-    raise_status(status);
-  } else if (_PyBytes_Resize(&out, (Py_ssize_t)written) == 0) {
+  if (out != NULL) {
     packtext_counts counts = {0};
     packtext_stream_counts(stream, &counts);
-    result = Py_BuildValue("(ONN)", out, make_counts(&counts), make_notes(stream, name));
+    result = Py_BuildValue("(ONN)", out, make_counts(state, &counts), make_notes(stream, name));
+    Py_DECREF(out);
   }
-  Py_XDECREF(out);
   packtext_stream_free(stream);
   return result;
 }
 
 static PyObject* py_convert(PyObject* module, PyObject* args, PyObject* kwargs) {
-  (void)module;
   static char* keywords[] = {"data", "unpack", "lf", "name", NULL};
   PyObject* data = NULL;
   int unpack = 0;
@@ -212,7 +214,7 @@ static PyObject* py_convert(PyObject* module, PyObject* args, PyObject* kwargs) 
                                    &name)) {
     return NULL;
   }
-  return whole_text(data, unpack ? PACKTEXT_UNPACK : PACKTEXT_PACK, lf,
+  return whole_text(PyModule_GetState(module), data, unpack ? PACKTEXT_UNPACK : PACKTEXT_PACK, lf,
                     name != NULL ? name : "the text");
 }
 
@@ -267,9 +269,11 @@ static PyObject* unpacker_new(PyTypeObject* type, PyObject* args, PyObject* kwar
 
 static void stream_dealloc(PyObject* obj) {
   StreamObject* self = (StreamObject*)obj;
+  PyTypeObject* type = Py_TYPE(obj);
   if (self->stream != NULL) packtext_stream_free(self->stream);
   if (self->lock != NULL) PyThread_free_lock(self->lock);
-  Py_TYPE(obj)->tp_free(obj);
+  type->tp_free(obj);
+  Py_DECREF(type); /* an instance of a heap type holds its type */
 }
 
 /* One run of the stream over data (or over nothing when data is null) with mode. */
@@ -332,7 +336,7 @@ static PyObject* stream_counts(PyObject* obj, void* closure) {
   const int status = packtext_stream_counts(self->stream, &counts);
   PyThread_release_lock(self->lock);
   if (status < 0) return raise_status(status);
-  return make_counts(&counts);
+  return make_counts(PyType_GetModuleState(Py_TYPE(obj)), &counts);
 }
 
 static PyObject* stream_notes(PyObject* obj, PyObject* args, PyObject* kwargs) {
@@ -348,7 +352,12 @@ static PyObject* stream_notes(PyObject* obj, PyObject* args, PyObject* kwargs) {
 
 static PyObject* stream_finished(PyObject* obj, void* closure) {
   (void)closure;
-  return PyBool_FromLong(((StreamObject*)obj)->finished);
+  StreamObject* self = (StreamObject*)obj;
+  /* Without the GIL, a read beside another thread's finish() would be a data race. */
+  take_lock(self);
+  const bool finished = self->finished;
+  PyThread_release_lock(self->lock);
+  return PyBool_FromLong(finished);
 }
 
 static PyMethodDef packer_methods[] = {
@@ -392,38 +401,45 @@ static PyGetSetDef stream_getset[] = {
     {"finished", stream_finished, NULL, "Whether finish() has ended the text.", NULL},
     {NULL, NULL, NULL, NULL, NULL}};
 
-static PyTypeObject packer_type = {
-    /* clang-format off */
-    PyVarObject_HEAD_INIT(NULL, 0)  /* ends in a comma of its own */
-    .tp_name = "packtext.Packer",
-    /* clang-format on */
-    .tp_basicsize = sizeof(StreamObject),
-    .tp_dealloc = stream_dealloc,
-    .tp_flags = Py_TPFLAGS_DEFAULT,
-    .tp_doc =
-        "Packer()\n--\n\nPacks a text given in pieces of any size: feed() each piece, then "
-        "finish(). The bytes are those of pack() on the whole text, however it is cut.",
-    .tp_methods = packer_methods,
-    .tp_getset = stream_getset,
-    .tp_new = packer_new,
-};
+static const char packer_doc[] =
+    "Packer()\n--\n\nPacks a text given in pieces of any size: feed() each piece, then "
+    "finish(). The bytes are those of pack() on the whole text, however it is cut.";
 
-static PyTypeObject unpacker_type = {
-    /* clang-format off */
-    PyVarObject_HEAD_INIT(NULL, 0)  /* ends in a comma of its own */
-    .tp_name = "packtext.Unpacker",
-    /* clang-format on */
-    .tp_basicsize = sizeof(StreamObject),
-    .tp_dealloc = stream_dealloc,
-    .tp_flags = Py_TPFLAGS_DEFAULT,
-    .tp_doc =
-        "Unpacker()\n--\n\nUnpacks a packed text given in pieces of any size: feed() each "
-        "piece, then finish(). The bytes are those of unpack() on the whole text, however "
-        "it is cut.",
-    .tp_methods = unpacker_methods,
-    .tp_getset = stream_getset,
-    .tp_new = unpacker_new,
-};
+static const char unpacker_doc[] =
+    "Unpacker()\n--\n\nUnpacks a packed text given in pieces of any size: feed() each "
+    "piece, then finish(). The bytes are those of unpack() on the whole text, however "
+    "it is cut.";
+
+/* The C API takes the functions of its slots as void *, which ISO C does not convert to. */
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+#endif
+static PyType_Slot packer_slots[] = {
+    {Py_tp_dealloc, (void*)stream_dealloc}, {Py_tp_doc, (void*)packer_doc},
+    {Py_tp_methods, packer_methods},        {Py_tp_getset, stream_getset},
+    {Py_tp_new, (void*)packer_new},         {0, NULL}};
+
+static PyType_Slot unpacker_slots[] = {
+    {Py_tp_dealloc, (void*)stream_dealloc}, {Py_tp_doc, (void*)unpacker_doc},
+    {Py_tp_methods, unpacker_methods},      {Py_tp_getset, stream_getset},
+    {Py_tp_new, (void*)unpacker_new},       {0, NULL}};
+
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+/* Heap types, made by each import from these, so that no type is shared between
+ * interpreters and each finds its module's state; as fixed as the built-in types are. */
+#if defined(Py_TPFLAGS_IMMUTABLETYPE)
+#define TYPE_FLAGS (Py_TPFLAGS_DEFAULT | Py_TPFLAGS_IMMUTABLETYPE)
+#else
+#define TYPE_FLAGS Py_TPFLAGS_DEFAULT
+#endif
+static PyType_Spec packer_type_def = {"packtext.Packer", sizeof(StreamObject), 0, TYPE_FLAGS,
+                                      packer_slots};
+static PyType_Spec unpacker_type_def = {"packtext.Unpacker", sizeof(StreamObject), 0, TYPE_FLAGS,
+                                        unpacker_slots};
 
 static PyMethodDef module_methods[] = {
     {"convert", (PyCFunction)(void (*)(void))py_convert, METH_VARARGS | METH_KEYWORDS,
@@ -432,14 +448,6 @@ static PyMethodDef module_methods[] = {
      "(count, first_line, words) for each kind, in the programs' words for a text of that "
      "name."},
     {NULL, NULL, 0, NULL}};
-
-static PyModuleDef module_def = {
-    PyModuleDef_HEAD_INIT,
-    .m_name = "packtext._packtext",
-    .m_doc = "The C part of packtext: the library packtext on the CPython C API.",
-    .m_size = -1,
-    .m_methods = module_methods,
-};
 
 static PyObject* make_counts_type(void) {
   PyObject* collections = PyImport_ImportModule("collections");
@@ -467,25 +475,78 @@ static int add_object(PyObject* module, const char* name, PyObject* object) {
   return 0;
 }
 
-PyMODINIT_FUNC PyInit__packtext(void) {
-  if (PyType_Ready(&packer_type) < 0 || PyType_Ready(&unpacker_type) < 0) return NULL;
-  if (counts_type == NULL) counts_type = make_counts_type();
-  if (counts_type == NULL) return NULL;
-  PyObject* module = PyModule_Create(&module_def);
-  if (module == NULL) return NULL;
+static int add_type(PyObject* module, const char* name, PyType_Spec* type_def) {
+  PyObject* type = PyType_FromModuleAndSpec(module, type_def, NULL);
+  if (type == NULL) return -1;
+  const int status = add_object(module, name, type);
+  Py_DECREF(type);
+  return status;
+}
+
+static int module_exec(PyObject* module) {
+  ModuleState* state = PyModule_GetState(module);
+  state->counts_type = make_counts_type();
+  if (state->counts_type == NULL) return -1;
   PyObject* version = Py_BuildValue("(iii)", PACKTEXT_VERSION_MAJOR, PACKTEXT_VERSION_MINOR,
                                     PACKTEXT_VERSION_PATCH);
   const bool added =
-      add_object(module, "Packer", (PyObject*)&packer_type) == 0 &&
-      add_object(module, "Unpacker", (PyObject*)&unpacker_type) == 0 &&
-      add_object(module, "Counts", counts_type) == 0 && version != NULL &&
+      add_type(module, "Packer", &packer_type_def) == 0 &&
+      add_type(module, "Unpacker", &unpacker_type_def) == 0 &&
+      add_object(module, "Counts", state->counts_type) == 0 && version != NULL &&
       add_object(module, "library_version", version) == 0 &&
       PyModule_AddIntConstant(module, "STREAM_IN_SIZE", (long)packtext_stream_in_size()) == 0 &&
       PyModule_AddIntConstant(module, "STREAM_OUT_SIZE", (long)packtext_stream_out_size()) == 0;
   Py_XDECREF(version);
-  if (!added) {
-    Py_DECREF(module);
-    return NULL;
-  }
-  return module;
+  return added ? 0 : -1;
+}
+
+static int module_traverse(PyObject* module, visitproc visit, void* arg) {
+  ModuleState* state = PyModule_GetState(module);
+  Py_VISIT(state->counts_type);
+  return 0;
+}
+
+static int module_clear(PyObject* module) {
+  ModuleState* state = PyModule_GetState(module);
+  Py_CLEAR(state->counts_type);
+  return 0;
+}
+
+static void module_free(void* module) {
+  module_clear((PyObject*)module);
+}
+
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+#endif
+static PyModuleDef_Slot module_slots[] = {
+    {Py_mod_exec, (void*)module_exec},
+#if PY_VERSION_HEX >= 0x030C0000
+    {Py_mod_multiple_interpreters, Py_MOD_PER_INTERPRETER_GIL_SUPPORTED},
+#endif
+#ifdef Py_GIL_DISABLED
+    /* Each stream has a lock of its own, and whole texts share nothing. */
+    {Py_mod_gil, Py_MOD_GIL_NOT_USED},
+#endif
+    {0, NULL}};
+
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+static PyModuleDef module_def = {
+    PyModuleDef_HEAD_INIT,
+    .m_name = "packtext._packtext",
+    .m_doc = "The C part of packtext: the library packtext on the CPython C API.",
+    .m_size = sizeof(ModuleState),
+    .m_methods = module_methods,
+    .m_slots = module_slots,
+    .m_traverse = module_traverse,
+    .m_clear = module_clear,
+    .m_free = module_free,
+};
+
+PyMODINIT_FUNC PyInit__packtext(void) {
+  return PyModuleDef_Init(&module_def);
 }

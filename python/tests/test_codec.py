@@ -1,6 +1,9 @@
 """Whole texts: what the functions take, what they refuse, their counts, large texts."""
 
 import array
+import subprocess
+import sys
+import sysconfig
 import threading
 
 import pytest
@@ -104,6 +107,20 @@ def test_a_large_packed_text_unpacks_as_its_parts():
     assert packtext.unpack(packtext.pack(SAMPLE) * COPIES) == SAMPLE * COPIES
 
 
+# Lines whose result is as large as the format lets it be: a line of code bytes packs to twice
+# its length, and one of pairs that each unpack to 8 bytes to four times its. A call starts with
+# room for what prose takes and grows it; a text of many such lines grows it several times.
+GROWING = [
+    pytest.param(lambda data: packtext.pack(data, exact=False), b"\xf9" * 100 + b"\r\n", id="pack"),
+    pytest.param(packtext.unpack, b"\xf9\xf5" * 20 + b"\r\n", id="unpack"),
+]
+
+
+@pytest.mark.parametrize("convert, line", GROWING)
+def test_a_result_past_the_first_room_is_whole(convert, line):
+    assert convert(line * 5000) == convert(line) * 5000
+
+
 def test_threads_pack_at_once():
     text = SAMPLE * COPIES
     results = [None] * 4
@@ -117,3 +134,13 @@ def test_threads_pack_at_once():
     for thread in threads:
         thread.join()
     assert results == [packtext.pack(SAMPLE) * COPIES] * 4
+
+
+@pytest.mark.skipif(
+    not sysconfig.get_config_var("Py_GIL_DISABLED"), reason="a Python with the GIL"
+)
+def test_a_python_without_the_gil_keeps_it_off_after_the_import():
+    # Such a Python turns the GIL back on, with a RuntimeWarning, for a module that does not
+    # say that it runs without it.
+    check = "import sys, packtext; assert not sys._is_gil_enabled()"
+    subprocess.run([sys.executable, "-W", "error::RuntimeWarning", "-c", check], check=True)

@@ -251,8 +251,15 @@ def test_ctrl_c_leaves_no_new_file(tmp_path):
         while len(os.listdir(tmp_path)) < 2 and time.monotonic() < deadline:
             time.sleep(0.01)
         assert sorted(os.listdir(tmp_path)) == ["." + "notes.txt.w." + str(busy.pid), "notes.txt"]
-        busy.send_signal(signal.SIGINT)
-        busy.communicate(timeout=60)
+        # A signal that lands after the run's last look for signals and before its read of the
+        # pipe blocks is seen only when the read returns: that one is sent again.
+        for _ in range(12):
+            busy.send_signal(signal.SIGINT)
+            try:
+                busy.communicate(timeout=5)
+                break
+            except subprocess.TimeoutExpired:
+                pass
     assert busy.returncode == 130
     assert os.listdir(tmp_path) == ["notes.txt"]
 
