@@ -113,7 +113,11 @@ void finish_line(TextStream& s, StreamOut& out, bool margins, LineEnd end) {
   lineio::BoundedLine& line = s.line;
   s.codec->line(s.notes, line, s.line_cut, end_changes(s, end));
   s.last_end = end;
-  const bool has_lf = std::memchr(line.bytes.data(), lineio::kLineFeed, line.length) != nullptr;
+  // Whether the line holds an LF matters to the packer's notes and to a line whose end is not
+  // settled yet: the search is spared on every other line (on a small machine it costs as
+  // much as a tenth of unpacking one).
+  const bool has_lf = (notes_lf(s) || end == LineEnd::none || end == LineEnd::given) &&
+                      std::memchr(line.bytes.data(), lineio::kLineFeed, line.length) != nullptr;
   if (has_lf && notes_lf(s)) {
     lineio::note_line(s.notes.lf_in_line, s.notes.lines, line.bytes.data(), line.length);
   }
