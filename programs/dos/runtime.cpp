@@ -42,11 +42,12 @@ int memcmp(const void* a, const void* b, std::size_t n) {
 }
 
 void* memchr(const void* bytes, int byte, std::size_t n) {
+  if (n == 0) return nullptr;
+  // One string instruction for the whole search, as for the copies: it stops one past the
+  // first match, or past the end, where the byte before is then no match.
   const auto* p = static_cast<const unsigned char*>(bytes);
-  for (std::size_t k = 0; k < n; ++k) {
-    if (p[k] == static_cast<unsigned char>(byte)) return const_cast<unsigned char*>(p + k);
-  }
-  return nullptr;
+  asm volatile("repne scasb" : "+D"(p), "+c"(n) : "a"(byte) : "cc", "memory");
+  return p[-1] == static_cast<unsigned char>(byte) ? const_cast<unsigned char*>(p - 1) : nullptr;
 }
 
 std::size_t strlen(const char* text) {
