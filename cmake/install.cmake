@@ -118,6 +118,7 @@ endforeach()
 add_custom_command(OUTPUT ${pack_companion_pages}
   COMMAND ${CMAKE_COMMAND} -E create_symlink packtext.1.gz ${PROJECT_BINARY_DIR}/man/unpacktext.1.gz
   COMMAND ${CMAKE_COMMAND} -E create_symlink packtext.1.gz ${PROJECT_BINARY_DIR}/man/packtextcat.1.gz
+  DEPENDS ${pack_compressed_packtext.1}
   COMMENT "Linking the companions' manual pages to packtext.1.gz"
   VERBATIM)
 add_custom_target(manual_pages ALL DEPENDS ${pack_compressed_pages} ${pack_companion_pages})
