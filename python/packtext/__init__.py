@@ -260,6 +260,17 @@ _PLAIN_BYTES = 4096
 _LEAST_PLAIN_BYTES = 64
 
 
+def _packs_to_itself(sample):
+    """Whether the whole lines of sample are what packing their text gives: true of every file
+    pack writes, whatever its text (one without a phrase has no code pair; one with NUL bytes
+    keeps them), and false of a text with phrases never packed, or of binary data."""
+    end = sample.rfind(b"\r\n")
+    if end < 0:
+        return False
+    lines = bytes(sample[: end + 2])
+    return pack(unpack(lines), exact=False) == lines
+
+
 class _UnpackReader(io.RawIOBase):
     """The text of a packed file object, read as it is unpacked. With exact, a file that is
     not packed text raises NotPackedError, and one whose lines unpacking cuts NotExactError at
@@ -271,36 +282,48 @@ class _UnpackReader(io.RawIOBase):
         self._exact = exact
         self._name = name
         self._plain = 0  # packed bytes read so far without a code pair, or -1 once one came
+        self._sample = bytearray()  # the first packed bytes, until the file is judged
+        self._judged = not exact
         self._pending = memoryview(b"")
         self._eof = False
 
     def readable(self):
         return True
 
+    def _judge(self, why):
+        # A file that looks unpacked is refused only when its first lines are not what
+        # packing gives, so that whatever pack writes reads back.
+        self._judged = True
+        if not _packs_to_itself(self._sample):
+            raise NotPackedError(why)
+        self._sample = bytearray()
+
     def _not_packed(self):
-        return NotPackedError(
+        return (
             f"{self._name} holds no code pair in its first {self._plain} bytes, as packed text "
             "does: it seems to be a text that was never packed (read it with the built-in "
             "open, or give exact=False to unpack it all the same)"
         )
 
     def _look_at(self, chunk):
-        if not self._exact:
+        if self._judged:
             return
+        if len(self._sample) < _PLAIN_BYTES:
+            self._sample += chunk[: _PLAIN_BYTES - len(self._sample)]
         if b"\0" in chunk:
-            raise NotPackedError(
+            self._judge(
                 f"{self._name} holds NUL bytes: it is not packed text (give exact=False to "
                 "unpack it all the same)"
             )
-        if self._plain >= 0:
+        elif self._plain >= 0:
             self._plain = -1 if _CODE_PAIR.search(chunk) else self._plain + len(chunk)
             if self._plain > _PLAIN_BYTES:
-                raise self._not_packed()
+                self._judge(self._not_packed())
 
     def _finish(self):
         self._eof = True
-        if self._exact and self._plain > _LEAST_PLAIN_BYTES:
-            raise self._not_packed()
+        if not self._judged and self._plain > _LEAST_PLAIN_BYTES:
+            self._judge(self._not_packed())
         rest = self.unpacker.finish()
         if self._exact and not self.unpacker.counts.exact:
             notes = self.unpacker.notes

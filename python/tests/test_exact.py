@@ -144,6 +144,23 @@ def test_reading_what_is_not_packed_text_is_told(tmp_path, content, error):
         assert f.read() == packtext.unpack(content)
 
 
+@pytest.mark.parametrize(
+    "text",
+    [
+        b"2024-01-05 12:00 42\r\n" * 40,  # no phrase, so no code pair in 800 bytes
+        b"name\x00value\r\n",  # a NUL byte packs to itself
+        b"the program\x00\r\n" * 400,  # NUL bytes past the first read
+    ],
+    ids=["no phrase", "NUL", "NUL later"],
+)
+def test_what_pack_writes_reads_back(tmp_path, text):
+    path = tmp_path / "file.w"
+    with packtext.open(path, "wb") as f:
+        f.write(text)
+    with packtext.open(path) as f:
+        assert f.read() == text
+
+
 @pytest.mark.parametrize("encoding", ["utf-16", "utf-32", "utf-16-le"])
 def test_an_encoding_without_cr_lf_bytes_is_refused(tmp_path, encoding):
     with pytest.raises(ValueError, match="CR LF"):
