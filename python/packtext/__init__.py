@@ -22,6 +22,7 @@ NotExactError, which says why in the programs' words, unless exact=False.
 import builtins
 import codecs
 import io
+import locale
 import os
 import re
 from typing import NamedTuple
@@ -540,9 +541,11 @@ def open(file, mode="rb", encoding=None, errors=None, newline=None, *, lf=False,
         return PackedFile(file, mode, lf=lf, exact=exact)
     if hasattr(io, "text_encoding"):
         encoding = io.text_encoding(encoding)
-    if encoding is not None and codecs.encode("\r\n", encoding) != b"\r\n":
+    # io.text_encoding names the locale's encoding "locale", which the codecs do not know.
+    written = locale.getpreferredencoding(False) if encoding in (None, "locale") else encoding
+    if codecs.encode("\r\n", written) != b"\r\n":
         raise ValueError(
-            f"encoding {encoding!r} does not write CR LF as the bytes CR LF: packed text is "
+            f"encoding {written!r} does not write CR LF as the bytes CR LF: packed text is "
             "made of 8-bit lines; use UTF-8 or another ASCII-based encoding"
         )
     binary = PackedFile(file, mode.replace("t", ""), lf=lf, exact=exact)

@@ -161,6 +161,14 @@ def test_what_pack_writes_reads_back(tmp_path, text):
         assert f.read() == text
 
 
+def test_the_text_modes_take_the_locales_encoding(tmp_path):
+    path = tmp_path / "notes.w"
+    with packtext.open(path, "wt") as f:
+        f.write("the program\n")
+    with packtext.open(path, "rt") as f:
+        assert f.read() == "the program\n"
+
+
 @pytest.mark.parametrize("encoding", ["utf-16", "utf-32", "utf-16-le"])
 def test_an_encoding_without_cr_lf_bytes_is_refused(tmp_path, encoding):
     with pytest.raises(ValueError, match="CR LF"):
