@@ -54,26 +54,41 @@ static PyObject* make_counts(const ModuleState* state, const packtext_counts* c)
 }
 
 /* The notes of the stream's text, kind by kind (1 to 7), as a tuple of (count, first_line,
- * text) with the text in the library's words for a text of that name. */
-static PyObject* make_notes(const packtext_stream* stream, const char* name) {
+ * text) with the text in the library's words for a text of that name: None for "the text", or
+ * a str, bytes or path as a file name is (a str's surrogates standing for the bytes of a name
+ * that is not UTF-8, as os.fsdecode makes them). */
+static PyObject* make_notes(const packtext_stream* stream, PyObject* name) {
+  PyObject* name_bytes = NULL;
+  if (name != NULL && name != Py_None && !PyUnicode_FSConverter(name, &name_bytes)) return NULL;
+  const char* shown = name_bytes != NULL ? PyBytes_AS_STRING(name_bytes) : "the text";
   PyObject* notes = PyTuple_New(7);
-  if (notes == NULL) return NULL;
-  for (int kind = 1; kind <= 7; ++kind) {
+  for (int kind = 1; notes != NULL && kind <= 7; ++kind) {
     uint64_t count = 0;
     uint64_t first_line = 0;
-    char text[512];
+    char small[512];
+    char* text = small;
     packtext_stream_note(stream, kind, &count, &first_line);
-    const int n = packtext_stream_note_text(stream, kind, name, text, sizeof text);
-    const Py_ssize_t length = n < 0 ? 0 : n < (int)sizeof text ? n : (Py_ssize_t)sizeof text - 1;
+    int n = packtext_stream_note_text(stream, kind, shown, text, sizeof small);
+    if (n >= (int)sizeof small) { /* a long name */
+      text = PyMem_Malloc((size_t)n + 1);
+      if (text == NULL) {
+        Py_CLEAR(notes);
+        PyErr_NoMemory();
+        break;
+      }
+      n = packtext_stream_note_text(stream, kind, shown, text, (size_t)n + 1);
+    }
     PyObject* note =
         Py_BuildValue("(KKN)", (unsigned long long)count, (unsigned long long)first_line,
-                      PyUnicode_DecodeUTF8(text, length, "surrogateescape"));
+                      PyUnicode_DecodeUTF8(text, n < 0 ? 0 : n, "surrogateescape"));
+    if (text != small) PyMem_Free(text);
     if (note == NULL) {
-      Py_DECREF(notes);
-      return NULL;
+      Py_CLEAR(notes);
+      break;
     }
     PyTuple_SET_ITEM(notes, kind - 1, note);
   }
+  Py_XDECREF(name_bytes);
   return notes;
 }
 
@@ -180,7 +195,7 @@ static PyObject* run_stream(packtext_stream* stream, const void* src, size_t siz
 /* A whole text packed or unpacked with the line ends, through a stream: (bytes, Counts, notes)
  * with the notes' words for a text of that name. */
 static PyObject* whole_text(const ModuleState* state, PyObject* data, packtext_direction direction,
-                            int lf, const char* name) {
+                            int lf, PyObject* name) {
   Py_buffer view;
   if (get_input(data, &view) < 0) return NULL;
   const size_t size = (size_t)view.len;
@@ -209,13 +224,13 @@ static PyObject* py_convert(PyObject* module, PyObject* args, PyObject* kwargs) 
   PyObject* data = NULL;
   int unpack = 0;
   int lf = 0;
-  const char* name = "the text";
-  if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O|$ppz:convert", keywords, &data, &unpack, &lf,
+  PyObject* name = NULL;
+  if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O|$ppO:convert", keywords, &data, &unpack, &lf,
                                    &name)) {
     return NULL;
   }
   return whole_text(PyModule_GetState(module), data, unpack ? PACKTEXT_UNPACK : PACKTEXT_PACK, lf,
-                    name != NULL ? name : "the text");
+                    name);
 }
 
 /* Packer and Unpacker: one stream each, used by one thread at a time; a lock keeps a second
@@ -341,11 +356,11 @@ static PyObject* stream_counts(PyObject* obj, void* closure) {
 
 static PyObject* stream_notes(PyObject* obj, PyObject* args, PyObject* kwargs) {
   static char* keywords[] = {"name", NULL};
-  const char* name = "the text";
-  if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|z:notes", keywords, &name)) return NULL;
+  PyObject* name = NULL;
+  if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|O:notes", keywords, &name)) return NULL;
   StreamObject* self = (StreamObject*)obj;
   take_lock(self);
-  PyObject* notes = make_notes(self->stream, name != NULL ? name : "the text");
+  PyObject* notes = make_notes(self->stream, name);
   PyThread_release_lock(self->lock);
   return notes;
 }

@@ -58,6 +58,22 @@ def test_the_notes_are_the_programs_notices(programs):
                 assert note.words in said, name
 
 
+@pytest.mark.parametrize(
+    "name, shown",
+    [
+        ("docs/" * 120 + "x.txt", "docs/" * 120 + "x.txt"),  # past a fixed buffer
+        ("caf\udce9.txt", "caf\udce9.txt"),  # a file name that is not UTF-8, from os.fsdecode
+        (b"caf\xe9.txt", "caf\udce9.txt"),
+    ],
+    ids=["long", "surrogate", "bytes"],
+)
+def test_a_note_names_any_file_name_whole(name, shown):
+    _, _, notes = packtext.pack_with_notes(b"abc", name=name)
+    assert notes.unended_last_line.words == (
+        f"the last line of {shown}, line 1, has no line end and will come back with CR LF."
+    )
+
+
 def test_lf_line_ends_both_ways():
     lf_text = b"the first line\nof a text\r\nwith LF\n"
     crlf_text = lf_text.replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
