@@ -205,7 +205,8 @@ export function makeCodec(wasm, simd) {
     if (!Number.isSafeInteger(size) || size < 0) {
       throw new TypeError(`packtext: ${what} takes a size in bytes, not ${size}`);
     }
-    const most = of(size) >>> 0;
+    // The module's sizes are 32-bit: a larger one would wrap on its way in.
+    const most = size > 0xffffffff ? 0 : of(size) >>> 0;
     if (most === 0 && size > 0) throw new RangeError(`packtext: ${size} bytes are more than the module holds`);
     return most;
   }

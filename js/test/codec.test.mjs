@@ -191,6 +191,11 @@ describe('packInto and unpackInto', () => {
     assert.throws(() => packtext.unpackInto(packed, [1, 2, 3]), { name: 'TypeError', message: /unpackInto's dst takes a Uint8Array/ });
     assert.throws(() => packtext.packBound(-1), { name: 'TypeError' });
     assert.throws(() => packtext.unpackBound('7'), { name: 'TypeError' });
+    // Sizes past 32 bits, which would wrap on their way into the module.
+    for (const size of [2 ** 32, 2 ** 32 + 10]) {
+      assert.throws(() => packtext.packBound(size), { name: 'RangeError' });
+      assert.throws(() => packtext.unpackBound(size), { name: 'RangeError' });
+    }
   });
 });
 
