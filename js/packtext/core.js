@@ -98,6 +98,11 @@ export function makeCodec(wasm, simd) {
   const kNoteSize = 16 + 512; // count and first line, then the words
   const kUncounted = 0xffffffffffffffffn;
 
+  // A name goes to the library as a C string.
+  function requireName(name) {
+    if (name && String(name).includes('\0')) throw new TypeError('packtext: a name holds no NUL character');
+  }
+
   // The notes of a stream's text, each kind with its count, first line and words, which name the
   // text as name (or "the text").
   function readNotes(handle, scratch, name) {
@@ -105,19 +110,30 @@ export function makeCodec(wasm, simd) {
     const encoded = name ? new TextEncoder().encode(`${name}\0`) : null;
     const named = encoded ? allocate(encoded.length) : 0;
     if (encoded) bytesOf().set(encoded, named);
-    kNoteKinds.forEach((kind, k) => {
-      check(wasm.packtext_stream_note(handle, k + 1, scratch, scratch + 8));
-      const words = scratch + 16;
-      const length = check(wasm.packtext_stream_note_text(handle, k + 1, named, words, 512));
-      const view = new DataView(wasm.memory.buffer, scratch, 16);
-      const count = view.getBigUint64(0, true);
-      notes[kind] = {
-        count: count === kUncounted ? -1 : Number(count),
-        firstLine: Number(view.getBigUint64(8, true)),
-        words: new TextDecoder().decode(bytesOf().subarray(words, words + Math.min(length, 511))),
-      };
-    });
-    wasm.free(named);
+    try {
+      kNoteKinds.forEach((kind, k) => {
+        check(wasm.packtext_stream_note(handle, k + 1, scratch, scratch + 8));
+        const view = new DataView(wasm.memory.buffer, scratch, 16);
+        const count = view.getBigUint64(0, true);
+        const firstLine = Number(view.getBigUint64(8, true));
+        let words = scratch + 16;
+        let length = check(wasm.packtext_stream_note_text(handle, k + 1, named, words, 512));
+        // A long name makes a longer sentence than the scratch holds.
+        const longer = length >= 512 ? allocate(length + 1) : 0;
+        if (longer !== 0) {
+          words = longer;
+          length = check(wasm.packtext_stream_note_text(handle, k + 1, named, words, length + 1));
+        }
+        notes[kind] = {
+          count: count === kUncounted ? -1 : Number(count),
+          firstLine,
+          words: new TextDecoder().decode(bytesOf().subarray(words, words + length)),
+        };
+        wasm.free(longer);
+      });
+    } finally {
+      wasm.free(named);
+    }
     return notes;
   }
 
@@ -156,6 +172,7 @@ export function makeCodec(wasm, simd) {
   function whole(direction, bytes, { lf = false, name = null } = {}, into = null, wanted = () => true) {
     const what = into === null ? (direction === kPack ? 'pack' : 'unpack') : direction === kPack ? 'packInto' : 'unpackInto';
     requireBytes(bytes, what);
+    requireName(name);
     if (into !== null) requireBytes(into, `${what}'s dst`);
     const boundOf = direction === kPack ? packBound : unpackBound;
     const boundName = direction === kPack ? 'packBound' : 'unpackBound';
@@ -221,8 +238,8 @@ export function makeCodec(wasm, simd) {
   const notExactOnly = (counts) => !counts.exact;
   const never = () => false;
 
-  function pack(text, { lf = false, exact = true } = {}) {
-    const packed = whole(kPack, text, { lf }, null, exact ? notExactOnly : never);
+  function pack(text, { lf = false, exact = true, name = null } = {}) {
+    const packed = whole(kPack, text, { lf, name }, null, exact ? notExactOnly : never);
     if (exact && !packed.counts.exact) throw notExact(packed.notes, lf, packed.bytes);
     return packed.bytes;
   }
@@ -230,8 +247,8 @@ export function makeCodec(wasm, simd) {
   const packWithCounts = (text, { lf = false, name = null } = {}) => whole(kPack, text, { lf, name });
   const unpackWithCounts = (packed, { lf = false, name = null } = {}) => whole(kUnpack, packed, { lf, name });
 
-  function packInto(text, dst, { lf = false, exact = true } = {}) {
-    const packed = whole(kPack, text, { lf }, dst, exact ? notExactOnly : never);
+  function packInto(text, dst, { lf = false, exact = true, name = null } = {}) {
+    const packed = whole(kPack, text, { lf, name }, dst, exact ? notExactOnly : never);
     if (exact && !packed.counts.exact) throw notExact(packed.notes, lf, dst.subarray(0, packed.bytes));
     return packed.bytes;
   }
@@ -308,6 +325,7 @@ export function makeCodec(wasm, simd) {
 
   function transformer(direction, { lf = false, exact = true, name = null } = {}, owner) {
     const what = direction === kPack ? 'PackStream' : 'UnpackStream';
+    requireName(name);
     let stream = null;
     const open = () => (stream ??= new Stream(direction, lf));
     const fail = (error) => {

@@ -237,6 +237,14 @@ describe('a text that would not come back', () => {
     assert.match(caught.message, /exact: false/);
     assert.deepEqual(caught.data, packtext.pack(text, { exact: false }));
   });
+  test('the notes name the text whole, by pack\'s name too', () => {
+    const name = `${'docs/'.repeat(120)}x.txt`; // a sentence longer than 512 bytes
+    const words = `the last line of ${name}, line 1, has no line end and will come back with CR LF.`;
+    assert.equal(packtext.packWithCounts(bytes('abc'), { name }).notes.unendedLastLine.words, words);
+    assert.throws(() => packtext.pack(bytes('abc'), { name }), (e) => e.notes.unendedLastLine.words === words);
+    assert.throws(() => packtext.packInto(bytes('abc'), new Uint8Array(16), { name }), (e) => e.message.includes(words));
+    assert.throws(() => packtext.packWithCounts(bytes('abc'), { name: 'a\0b' }), { name: 'TypeError', message: /NUL/ });
+  });
   test('an LF text is told to give lf', () => {
     assert.throws(() => packtext.pack(bytes('one\ntwo\n')), /LF line ends: give \{ lf: true \}/);
     assert.deepEqual(packtext.pack(bytes('one\ntwo\n'), { lf: true }), packtext.pack(bytes('one\r\ntwo\r\n')));
