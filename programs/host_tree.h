@@ -43,6 +43,8 @@ int tree_file_entry(TreeFile file, TreeEntry& entry);
 int tree_list(const char* folder, std::vector<std::string>& names);
 
 int tree_open_read(const char* name, TreeFile& file);
+// Opens a file that is there, a device or a pipe, to write into it as it is.
+int tree_open_write(const char* name, TreeFile& file);
 // Makes a new file, which must not be there, readable and writable by its owner alone.
 int tree_create_new(const char* name, TreeFile& file);
 // Reads up to size bytes; got is 0 at the end.

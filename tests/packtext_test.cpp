@@ -14,6 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "tests/built_programs.h"
 #include "tests/test_support.h"
 
@@ -428,6 +434,35 @@ TEST(PacktextTest, Companions) {
   EXPECT_EQ(cat.output, kText);
   EXPECT_EQ(run_in_folder(built + "/unpacktext", folder.path(), options).status, 0);
   EXPECT_EQ(read_file(folder / "a.txt"), kText);
+}
+
+// A FIFO (or a device, such as /dev/null) named by -o is written into, never replaced by a
+// file.
+TEST(PacktextTest, OutputThatIsAFifo) {
+  ScratchFolder folder;
+  write_file(folder / "a.txt", kText);
+  const std::string pipe = folder / "pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  // Open for reading first, so that the command's open for writing does not wait.
+  const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const auto drain = [reader] {
+    std::string got(64, '\0');
+    const ssize_t n = read(reader, got.data(), got.size());
+    got.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return got;
+  };
+  EXPECT_EQ(run_command(folder.path(), {"--lf", "-o", "pipe", "a.txt"}).status, 0);
+  EXPECT_EQ(hex(drain()), hex(kPacked));
+  const CommandRun kept = run_command(folder.path(), {"--lf", "-f", "--rm", "-o", "pipe", "a.txt"});
+  EXPECT_EQ(kept.status, 2);
+  EXPECT_EQ(kept.errors,
+            "packtext: a.txt is kept: its output pipe is not a file (--rm removes an input once "
+            "its output file is whole)\n");
+  EXPECT_EQ(hex(drain()), hex(kPacked));
+  close(reader);
+  EXPECT_TRUE(fs::is_fifo(pipe));
+  EXPECT_EQ(files_in(folder.path()), (Files{{"a.txt", kText}}));
 }
 
 // Standard output appended to the input would make it grow as it is read.

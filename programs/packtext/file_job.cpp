@@ -15,8 +15,9 @@ namespace {
 constexpr const char* kStandardInput = "standard input";
 constexpr const char* kStandardOutput = "standard output";
 
-// Where the options send what an input makes.
-enum class Target { file, standard_output, nothing };
+// Where the options send what an input makes: a file made for it, one that is there and is
+// not a regular file (a device, a pipe), standard output, or nowhere.
+enum class Target { file, existing, standard_output, nothing };
 
 bool same_file(const TreeEntry& a, const TreeEntry& b) {
   return a.kind != TreeKind::missing && b.kind != TreeKind::missing && a.volume == b.volume &&
@@ -93,9 +94,9 @@ bool look_at_input(const CommandOptions& options, const std::string& name, Targe
 }
 
 // The output's name for the input, and whether it may be written; false when the report says
-// why not.
+// why not. target becomes existing for an output that is written into as it is.
 bool name_output(const CommandOptions& options, const std::string& name, bool from_stdin,
-                 const TreeEntry& input, std::string& output, Report& report) {
+                 const TreeEntry& input, std::string& output, Target& target, Report& report) {
   if (!options.output.empty()) {
     output = options.output;
   } else if (options.action == Action::pack) {
@@ -124,6 +125,12 @@ bool name_output(const CommandOptions& options, const std::string& name, bool fr
   if (!from_stdin && error == 0 && same_file(leads_to, input)) {
     say_error(report, output + " is " + name + " by another name");
     return false;
+  }
+  if (error == 0 && leads_to.kind == TreeKind::other) {
+    // A device or a pipe (-o /dev/null) takes the output as it comes: there is no file to
+    // replace, and replacing the name would take the device away.
+    target = Target::existing;
+    return true;
   }
   if (there.kind == TreeKind::folder) {
     say_error(report, output + " is a folder");
@@ -200,7 +207,7 @@ Report run_job(const CommandOptions& options, const Job& job, std::span<Workspac
   }
   std::string output;
   if (target == Target::file &&
-      !name_output(options, name, from_stdin, input_entry, output, report)) {
+      !name_output(options, name, from_stdin, input_entry, output, target, report)) {
     return report;
   }
   if (!from_stdin) {
@@ -220,6 +227,13 @@ Report run_job(const CommandOptions& options, const Job& job, std::span<Workspac
       return report;
     }
     output_file = made.file;
+  } else if (target == Target::existing) {
+    const int error = tree_open_write(output.c_str(), output_file);
+    if (error != 0) {
+      if (!from_stdin) tree_close(input);
+      say_error(report, trouble(output, error));
+      return report;
+    }
   } else if (target == Target::standard_output) {
     output_file = tree_standard(1);
     // Appended to itself, the input would grow as it is read.
@@ -231,15 +245,20 @@ Report run_job(const CommandOptions& options, const Job& job, std::span<Workspac
     }
   }
 
-  const ConvertOutcome outcome = convert(settings, input, output_file, workspaces, read_count);
+  ConvertOutcome outcome = convert(settings, input, output_file, workspaces, read_count);
   if (!from_stdin) tree_close(input);
+  if (target == Target::existing) {
+    const int closed = tree_close(output_file);
+    if (outcome.write_error == 0) outcome.write_error = closed;
+  }
   if (outcome.read_error != 0 || outcome.write_error != 0) {
     if (target == Target::file) drop_new_file(made);
     if (outcome.read_error != 0) {
       say_error(report, name + ": cannot read: " + tree_error_words(outcome.read_error));
     } else {
-      say_error(report, (target == Target::file ? output : std::string(kStandardOutput)) +
-                            ": cannot write: " + tree_error_words(outcome.write_error));
+      say_error(report,
+                (target == Target::standard_output ? std::string(kStandardOutput) : output) +
+                    ": cannot write: " + tree_error_words(outcome.write_error));
     }
     return report;
   }
@@ -268,6 +287,12 @@ Report run_job(const CommandOptions& options, const Job& job, std::span<Workspac
   }
   say_notes(report, options.verbosity, settings, outcome, name, false);
 
+  if (target == Target::existing && options.remove_input && !from_stdin) {
+    say_warning(report, options.verbosity,
+                name + " is kept: its output " + output +
+                    " is not a file (--rm removes an "
+                    "input once its output file is whole)");
+  }
   if (target == Target::file) {
     const int kept = from_stdin ? tree_take_default_mode(made.file)
                                 : tree_take_attributes(made.file, made.name.c_str(), input_entry);
@@ -293,7 +318,8 @@ Report run_job(const CommandOptions& options, const Job& job, std::span<Workspac
              name + ": " + std::to_string(text) + " bytes of text, " + std::to_string(packed) +
                  " packed (" + ratio(packed, text) + "), " + std::to_string(outcome.notes.lines) +
                  (outcome.notes.lines == 1 ? " line" : " lines") +
-                 (target == Target::file ? ", into " + output : std::string()));
+                 (target == Target::file || target == Target::existing ? ", into " + output
+                                                                       : std::string()));
   return report;
 }
 

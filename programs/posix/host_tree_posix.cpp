@@ -100,6 +100,13 @@ int tree_open_read(const char* name, TreeFile& file) {
   return 0;
 }
 
+int tree_open_write(const char* name, TreeFile& file) {
+  const int fd = ::open(name, O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  file.handle = fd;
+  return 0;
+}
+
 int tree_create_new(const char* name, TreeFile& file) {
   const int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return errno;

@@ -127,6 +127,13 @@ int tree_open_read(const char* name, TreeFile& file) {
   return 0;
 }
 
+int tree_open_write(const char* name, TreeFile& file) {
+  const int fd = _open(name, _O_WRONLY | _O_BINARY | _O_NOINHERIT);
+  if (fd < 0) return runtime_error();
+  file.handle = fd;
+  return 0;
+}
+
 int tree_create_new(const char* name, TreeFile& file) {
   const int fd =
       _open(name, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
