@@ -123,6 +123,11 @@ int run(int argc, const char* const* argv) {
   Tally tally;
   say_lines(listing.errors);
   tally.status = listing.status;
+  if (!options.output.empty() && jobs.size() > 1) {
+    say_lines("packtext: -o names the output of a single input, and -r found " +
+              std::to_string(jobs.size()) + " files\n");
+    return kStatusError;
+  }
 
   const bool to_standard_output =
       options.output.empty() &&
