@@ -473,6 +473,18 @@ TEST(PacktextTest, OutputThatIsAFifo) {
   EXPECT_EQ(files_in(folder.path()), (Files{{"a.txt", kText}}));
 }
 
+// A listing that cannot be written is an error.
+TEST(PacktextTest, ListingToAFullDevice) {
+  ScratchFolder folder;
+  write_file(folder / "a.txt.w", kPacked);
+  RunOptions options;
+  options.prefix = {"/bin/sh", "-c", R"(exec "$0" "$@" > /dev/full)"};
+  options.arguments = {"-l", "a.txt.w"};
+  const RunResult result = run_in_folder(PACKTEXT_PROGRAM, folder.path(), options);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.errors, "packtext: standard output: cannot write: No space left on device\n");
+}
+
 // Standard output appended to the input would make it grow as it is read.
 TEST(PacktextTest, StandardOutputThatIsTheInput) {
   ScratchFolder folder;

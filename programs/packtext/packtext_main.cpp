@@ -23,6 +23,7 @@ namespace {
 // What the reports of the jobs add up to, written as each comes in.
 struct Tally {
   int status = 0;
+  int write_error = 0;  // the first failed write of a listing to standard output
   int listed = 0;
   std::int64_t packed_bytes = 0;
   std::int64_t text_bytes = 0;
@@ -32,7 +33,8 @@ struct Tally {
 void write_report(const Report& report, Tally& tally) {
   say_lines(report.errors);
   if (report.listed) {
-    tree_write_text(1, report.listing);
+    const int error = tree_write_text(1, report.listing);
+    if (tally.write_error == 0) tally.write_error = error;
     ++tally.listed;
     tally.packed_bytes += report.packed_bytes;
     tally.text_bytes += report.text_bytes;
@@ -152,7 +154,7 @@ int run(int argc, const char* const* argv) {
   }
   start_progress(progress, total_bytes, static_cast<int>(jobs.size()));
   std::vector<Workspace> workspaces(static_cast<std::size_t>(thread_count(options)));
-  if (options.action == Action::list) tree_write_text(1, listing_heading());
+  if (options.action == Action::list) tally.write_error = tree_write_text(1, listing_heading());
   // Files apart where each has an output of its own, or none: into one standard output they
   // go one after another.
   if (jobs.size() > 1 && workspaces.size() > 1 && !to_standard_output) {
@@ -162,8 +164,14 @@ int run(int argc, const char* const* argv) {
   }
   stop_progress();
   if (tally.listed > 1) {
-    tree_write_text(
+    const int error = tree_write_text(
         1, listing_totals(tally.packed_bytes, tally.text_bytes, tally.lines, tally.listed));
+    if (tally.write_error == 0) tally.write_error = error;
+  }
+  if (tally.write_error != 0) {
+    say_lines("packtext: standard output: cannot write: " + tree_error_words(tally.write_error) +
+              "\n");
+    return kStatusError;
   }
   return tally.status;
 }
