@@ -419,6 +419,23 @@ TEST(PacktextTest, OutputKeepsTheInputsTimeAndMode) {
             fs::status(folder / "a.txt").permissions());
 }
 
+// packtext -f --rm a a.w packs a into a.w, then that a.w into a.w.w, on any number of
+// threads: files of which one is another's output go one after another.
+TEST(PacktextTest, FilesThatAreEachOthersOutputsGoInTurn) {
+  const auto run = [](const char* threads) {
+    ScratchFolder folder;
+    write_file(folder / "a", kText);
+    write_file(folder / "a.w", "old\n");
+    const CommandRun command = run_command(
+        folder.path(), {"--lf", "--allow-loss", "-q", "-f", "--rm", threads, "a", "a.w"});
+    return std::make_pair(command.status, files_in(folder.path()));
+  };
+  const auto in_turn = run("-T1");
+  ASSERT_EQ(in_turn.second.size(), 1U);
+  ASSERT_TRUE(in_turn.second.contains("a.w.w"));
+  for (int round = 0; round < 12; ++round) EXPECT_EQ(run("-T4"), in_turn);
+}
+
 TEST(PacktextTest, OutputThatIsTheInputByAnotherName) {
   ScratchFolder folder;
   write_file(folder / "a.txt", kText);

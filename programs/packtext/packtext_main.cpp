@@ -5,8 +5,10 @@
 #include <condition_variable>
 #include <mutex>
 #include <span>
+#include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "programs/host_tree.h"
@@ -42,6 +44,51 @@ void write_report(const Report& report, Tally& tally) {
   }
   tally.status = joined_status(tally.status, report.status);
   progress_file_done();
+}
+
+// A name as the folders it goes through spell it, without "." steps or doubled marks, so that
+// "./a" and "a" are one name.
+std::string plain_name(const std::string& name) {
+  std::string plain;
+  std::size_t at = 0;
+  while (at < name.size()) {
+    std::size_t end = name.find_first_of(kTreeFolderMarks, at);
+    if (end == std::string::npos) end = name.size();
+    const std::string_view part(name.data() + at, end - at);
+    if (part != "." && !(part.empty() && !plain.empty())) {
+      plain.append(part);
+      if (end < name.size()) plain += '/';
+    }
+    at = end + 1;
+  }
+  return plain;
+}
+
+// Whether a job writes what another reads, or two read one file: then only one job after
+// another gives what the command line says (packtext --rm -f a a.w packs a, then the new a.w).
+bool jobs_touch(const CommandOptions& options, const std::vector<Job>& jobs) {
+  if (options.to_stdout || options.action == Action::test || options.action == Action::list) {
+    return false;
+  }
+  std::vector<std::string> names;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> files;
+  for (const Job& job : jobs) {
+    const std::string& name = job.name;
+    names.push_back(plain_name(name));
+    if (options.action == Action::pack) {
+      names.push_back(plain_name(name + options.suffix));
+    } else if (has_suffix(name, options.suffix)) {
+      names.push_back(plain_name(name.substr(0, name.size() - options.suffix.size())));
+    }
+    TreeEntry entry;
+    if (tree_entry(name.c_str(), true, entry) == 0 && entry.kind != TreeKind::missing) {
+      files.emplace_back(entry.volume, entry.index);
+    }
+  }
+  std::sort(names.begin(), names.end());
+  std::sort(files.begin(), files.end());
+  return std::adjacent_find(names.begin(), names.end()) != names.end() ||
+         std::adjacent_find(files.begin(), files.end()) != files.end();
 }
 
 int thread_count(const CommandOptions& options) {
@@ -156,8 +203,9 @@ int run(int argc, const char* const* argv) {
   std::vector<Workspace> workspaces(static_cast<std::size_t>(thread_count(options)));
   if (options.action == Action::list) tally.write_error = tree_write_text(1, listing_heading());
   // Files apart where each has an output of its own, or none: into one standard output they
-  // go one after another.
-  if (jobs.size() > 1 && workspaces.size() > 1 && !to_standard_output) {
+  // go one after another, as do files of which one is another's output.
+  if (jobs.size() > 1 && workspaces.size() > 1 && !to_standard_output &&
+      !jobs_touch(options, jobs)) {
     run_apart(options, jobs, workspaces, tally);
   } else {
     run_in_turn(options, jobs, workspaces, tally);
