@@ -58,8 +58,8 @@ constexpr LongOption kLongOptions[] = {
 bool apply(char option, std::string_view value, CommandOptions& options, CommandLine& outcome,
            std::string& words) {
   switch (option) {
-    case 'd':
-      options.action = Action::unpack;
+    case 'd':  // -t and -l unpack already, so -d with them tests or lists, as in gzip
+      if (options.action == Action::pack) options.action = Action::unpack;
       return true;
     case 'c':
       options.to_stdout = true;
