@@ -1,6 +1,7 @@
 #include "programs/packtext/new_files.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 
 namespace packtext::programs {
@@ -9,6 +10,8 @@ namespace {
 
 // Long enough for any name a host opens.
 constexpr std::size_t kNameBytes = 4096;
+// The longest name within a folder that the file systems of Linux, Windows and macOS take.
+constexpr std::size_t kMostNameBytes = 255;
 
 struct Slot {
   std::atomic<bool> used{false};
@@ -53,8 +56,21 @@ int make_new_file(const std::string& output, NewFile& made) {
   const std::size_t slash = output.find_last_of(kTreeFolderMarks);
   const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
   for (int attempt = 0;; ++attempt) {
-    made.name =
-        output.substr(0, base) + "." + output.substr(base) + "." + std::to_string(made_count++);
+    char number[16];
+    const auto number_size =
+        static_cast<std::size_t>(std::snprintf(number, sizeof number, ".%u", made_count++));
+    // The new file's own name is the output's with a dot before and a number after; for an
+    // output whose name is near the longest, the output's part is shortened, never within a
+    // UTF-8 character.
+    std::size_t kept = output.size() - base;
+    if (1 + kept + number_size > kMostNameBytes) {
+      kept = kMostNameBytes - 1 - number_size;
+      while (kept > 0 && (static_cast<unsigned char>(output[base + kept]) & 0xC0) == 0x80) --kept;
+    }
+    made.name.assign(output, 0, base);
+    made.name += '.';
+    made.name.append(output, base, kept);
+    made.name += number;
     // Named before it is made, so that Ctrl-C in between finds it.
     made.slot = take_slot(made.name);
     int error =
