@@ -16,6 +16,17 @@ lib::TextStream as_stream(const ConvertSettings& settings, const ConvertOutcome&
   return stream;
 }
 
+// The note in the library's words, however long the name makes it; empty for none.
+std::string note_text(const lib::TextStream& stream, lib::NoteKind kind, const std::string& name) {
+  char text[256];
+  const int n = lib::note_words(stream, kind, name.c_str(), text, sizeof text);
+  if (n < static_cast<int>(sizeof text)) return n > 0 ? std::string(text, n) : std::string();
+  std::string whole(static_cast<std::size_t>(n) + 1, '\0');
+  lib::note_words(stream, kind, name.c_str(), whole.data(), n + 1);
+  whole.resize(static_cast<std::size_t>(n));
+  return whole;
+}
+
 }  // namespace
 
 bool comes_back_whole(const ConvertSettings& settings, const ConvertOutcome& outcome) {
@@ -47,8 +58,8 @@ void say_notes(Report& report, int verbosity, const ConvertSettings& settings,
                    (kind == lib::NoteKind::control_z && outcome.end.after_control_z == 0))) {
       continue;
     }
-    char text[256];
-    if (lib::note_words(stream, kind, name.c_str(), text, sizeof text) > 0) say(text);
+    const std::string text = note_text(stream, kind, name);
+    if (!text.empty()) say(text);
   }
   if (!packs) return;
   const lineio::LineNotes& notes = outcome.notes;
@@ -63,10 +74,8 @@ void say_notes(Report& report, int verbosity, const ConvertSettings& settings,
       notes.lone_cr.count == ended) {
     say(name + " has CR LF or CR line ends; --crlf keeps them");
   }
-  char text[256];
-  if (lib::note_words(stream, lib::NoteKind::utf16_mark, name.c_str(), text, sizeof text) > 0) {
-    say_warning(report, verbosity, text);
-  }
+  const std::string mark = note_text(stream, lib::NoteKind::utf16_mark, name);
+  if (!mark.empty()) say_warning(report, verbosity, mark);
 }
 
 }  // namespace packtext::programs
