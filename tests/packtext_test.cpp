@@ -292,7 +292,7 @@ TEST(PacktextTest, Conventions) {
        "",
        {"packtext: 2 lines end in a CR, with or without an LF, and will come back ending in LF; "
         "the first is line 1 of a.txt.\n",
-        "packtext: a.txt has CR LF or CR line ends; --crlf keeps them\n"}},
+        "packtext: a.txt has CR LF or CR line ends; --crlf keeps CR LF\n"}},
       {"a text with LF line ends read as a DOS text",
        {{"a.txt", repeat("the cat\n", 40)}},
        {"--crlf", "a.txt"},

@@ -72,7 +72,7 @@ void say_notes(Report& report, int verbosity, const ConvertSettings& settings,
   const std::int64_t ended = notes.lines - (outcome.end.last_line_unended ? 1 : 0);
   if (settings.line_ends == lib::LineEnds::lf && notes.lone_cr.count > 0 &&
       notes.lone_cr.count == ended) {
-    say(name + " has CR LF or CR line ends; --crlf keeps them");
+    say(name + " has CR LF or CR line ends; --crlf keeps CR LF");
   }
   const std::string mark = note_text(stream, lib::NoteKind::utf16_mark, name);
   if (!mark.empty()) say_warning(report, verbosity, mark);

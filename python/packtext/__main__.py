@@ -139,7 +139,7 @@ def say_notes(run, options, stream, notes, name, as_errors):
         say(f"{name} seems to have LF line ends; --lf reads them")
     ended = stream.counts.lines - (1 if notes.unended_last_line.count else 0)
     if options.lf and 0 < notes.line_end_changed.count == ended:
-        say(f"{name} has CR LF or CR line ends; --crlf keeps them")
+        say(f"{name} has CR LF or CR line ends; --crlf keeps CR LF")
     if notes.utf16_mark.words:
         run.warning(notes.utf16_mark.words)
 

@@ -99,7 +99,7 @@ CASES = {
     "--lf refuses a CR LF text": Case(
         ["--lf", "dos.txt"], {"dos.txt": DOS}, 1,
         said=notes_words(DOS, "dos.txt") + [
-            "packtext: dos.txt has CR LF or CR line ends; --crlf keeps them",
+            "packtext: dos.txt has CR LF or CR line ends; --crlf keeps CR LF",
             "packtext: dos.txt is not packed, as it would not come back byte for byte; "
             "--allow-loss packs it all the same",
         ],
