@@ -506,6 +506,19 @@ TEST(PacktextTest, OutputThatIsAFifo) {
   EXPECT_EQ(files_in(folder.path()), (Files{{"a.txt", kText}}));
 }
 
+// What -r skips in a folder is said.
+TEST(PacktextTest, WhatAWalkSkipsIsSaid) {
+  ScratchFolder folder;
+  const fs::path d = fs::path(folder.path()) / "d";
+  fs::create_directories(d);
+  write_file((d / "a.txt").string(), kText);
+  fs::create_symlink("a.txt", d / "link.txt");
+  const CommandRun run = run_command(folder.path(), {"--lf", "-r", "d"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.errors, "packtext: d/link.txt is a link; -f reads what it leads to\n");
+  EXPECT_EQ(read_file((d / "a.txt.w").string()), kPacked);
+}
+
 // A listing that cannot be written is an error.
 TEST(PacktextTest, ListingToAFullDevice) {
   ScratchFolder folder;

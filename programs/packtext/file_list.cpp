@@ -33,14 +33,25 @@ void walk(const CommandOptions& options, const std::string& folder, std::vector<
     if (tree_entry(path.c_str(), false, entry) != 0) continue;  // gone, or said when read
     if (entry.kind == TreeKind::folder) {
       walk(options, path, jobs, report);
-    } else if (entry.kind == TreeKind::link && options.force) {
+      continue;
+    }
+    if (!taken(options, name)) continue;
+    if (entry.kind == TreeKind::link) {
       TreeEntry target;
-      if (tree_entry(path.c_str(), true, target) == 0 && target.kind == TreeKind::regular &&
-          taken(options, name)) {
+      if (!options.force) {
+        say_warning(report, options.verbosity, path + " is a link; -f reads what it leads to");
+      } else if (tree_entry(path.c_str(), true, target) != 0 || target.kind == TreeKind::missing) {
+        say_warning(report, options.verbosity, path + " is a link to nothing");
+      } else if (target.kind == TreeKind::regular) {
         jobs.push_back({path, true});
+      } else {
+        say_warning(report, options.verbosity,
+                    path + " leads to what is not a regular file; -r skips it");
       }
-    } else if (entry.kind == TreeKind::regular && taken(options, name)) {
+    } else if (entry.kind == TreeKind::regular) {
       jobs.push_back({path, true});
+    } else {
+      say_warning(report, options.verbosity, path + " is not a regular file; -r skips it");
     }
   }
 }
