@@ -51,6 +51,9 @@ int tree_create_new(const char* name, TreeFile& file);
 int tree_read(TreeFile file, void* bytes, std::size_t size, std::size_t& got);
 int tree_write_all(TreeFile file, const void* bytes, std::size_t size);
 int tree_close(TreeFile& file);
+// Opens the null device on each standard stream that is closed, so that no file the command
+// opens takes its number and gets what is meant for it; before any file is opened.
+void tree_fill_standard_streams();
 // Standard input (0) and output (1), in binary mode.
 TreeFile tree_standard(int which);
 bool tree_is_terminal(TreeFile file);

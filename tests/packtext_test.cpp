@@ -531,6 +531,19 @@ TEST(PacktextTest, ListingToAFullDevice) {
   EXPECT_EQ(result.errors, "packtext: standard output: cannot write: No space left on device\n");
 }
 
+// A closed standard output is the null device, not the first file the command opens.
+TEST(PacktextTest, ClosedStandardOutput) {
+  ScratchFolder folder;
+  write_file(folder / "a.txt", kText);
+  RunOptions options;
+  options.prefix = {"/bin/sh", "-c", R"(exec "$0" "$@" >&-)"};
+  options.arguments = {"--lf", "-c", "a.txt"};
+  const RunResult result = run_in_folder(PACKTEXT_PROGRAM, folder.path(), options);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.errors, "");
+  EXPECT_EQ(read_file(folder / "a.txt"), kText);
+}
+
 // Standard output appended to the input would make it grow as it is read.
 TEST(PacktextTest, StandardOutputThatIsTheInput) {
   ScratchFolder folder;

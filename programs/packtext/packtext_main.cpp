@@ -153,6 +153,7 @@ void run_apart(const CommandOptions& options, const std::vector<Job>& jobs,
 }
 
 int run(int argc, const char* const* argv) {
+  tree_fill_standard_streams();
   CommandOptions options;
   std::string words;
   switch (read_command_line(argv[0], argc, argv, options, words)) {

@@ -208,6 +208,13 @@ int tree_write_text(int which, const std::string& text) {
   return tree_write_all(TreeFile{which}, text.data(), text.size());
 }
 
+void tree_fill_standard_streams() {
+  // In order, so that each open takes the lowest free number: the closed one.
+  for (int handle = 0; handle <= 2; ++handle) {
+    if (::fcntl(handle, F_GETFD) == -1 && errno == EBADF) ::open("/dev/null", O_RDWR);
+  }
+}
+
 void tree_on_interrupt(void (*cleanup)()) {
   interrupt_cleanup = cleanup;
   // A write past the file size limit fails, to be told and cleaned up, instead of ending the

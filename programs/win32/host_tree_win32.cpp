@@ -127,6 +127,17 @@ int tree_open_read(const char* name, TreeFile& file) {
   return 0;
 }
 
+void tree_fill_standard_streams() {
+  for (int handle = 0; handle <= 2; ++handle) {
+    if (_get_osfhandle(handle) != -1) continue;
+    const int fd = _open("NUL", _O_RDWR | _O_BINARY | _O_NOINHERIT);
+    if (fd >= 0 && fd != handle) {
+      _dup2(fd, handle);
+      _close(fd);
+    }
+  }
+}
+
 int tree_open_write(const char* name, TreeFile& file) {
   const int fd = _open(name, _O_WRONLY | _O_BINARY | _O_NOINHERIT);
   if (fd < 0) return runtime_error();
