@@ -684,8 +684,10 @@ TEST(FaultsFifoTest, SignalsThatLetTheRunGoOn) {
 // packtext, stopped while it waits on its input, removes the new file it was writing: the
 // folder holds only what it held.
 TEST(FaultsFifoTest, StoppedPacktextLeavesNothingBehind) {
-  const std::pair<int, int> cases[] = {
-      {SIGINT, 128 + SIGINT}, {SIGTERM, 128 + SIGTERM}, {SIGHUP, 128 + SIGHUP}};
+  const std::pair<int, int> cases[] = {{SIGINT, 128 + SIGINT},
+                                       {SIGTERM, 128 + SIGTERM},
+                                       {SIGHUP, 128 + SIGHUP},
+                                       {SIGALRM, 128 + SIGALRM}};
   for (const auto& [signal, status] : cases) {
     SCOPED_TRACE(signal);
     const Deadline deadline(kDeadlineSeconds);

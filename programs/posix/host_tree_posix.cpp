@@ -220,7 +220,7 @@ void tree_on_interrupt(void (*cleanup)()) {
   // A write past the file size limit fails, to be told and cleaned up, instead of ending the
   // program.
   ::signal(SIGXFSZ, SIG_IGN);
-  for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+  for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGALRM, SIGXCPU}) {
     struct sigaction action {};
     if (::sigaction(number, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) continue;
     action = {};
