@@ -35,7 +35,10 @@ struct Tally {
 void write_report(const Report& report, Tally& tally) {
   say_lines(report.errors);
   if (report.listed) {
-    const int error = tree_write_text(1, report.listing);
+    // The heading comes with the first file listed, so that a run that lists none prints
+    // only its errors.
+    const int error =
+        tree_write_text(1, tally.listed == 0 ? listing_heading() + report.listing : report.listing);
     if (tally.write_error == 0) tally.write_error = error;
     ++tally.listed;
     tally.packed_bytes += report.packed_bytes;
@@ -202,7 +205,6 @@ int run(int argc, const char* const* argv) {
   }
   start_progress(progress, total_bytes, static_cast<int>(jobs.size()));
   std::vector<Workspace> workspaces(static_cast<std::size_t>(thread_count(options)));
-  if (options.action == Action::list) tally.write_error = tree_write_text(1, listing_heading());
   // Files apart where each has an output of its own, or none: into one standard output they
   // go one after another, as do files of which one is another's output.
   if (jobs.size() > 1 && workspaces.size() > 1 && !to_standard_output &&
