@@ -231,6 +231,15 @@ TEST(PacktextTest, Conventions) {
        "",
        {"packtext: the last line of " + repeat('n', 200) +
         ", line 1, has no line end and will come back with LF.\n"}},
+      {"-S takes no empty suffix",
+       {{"a.txt", kText}},
+       {"-S", "", "a.txt"},
+       "",
+       1,
+       {{"a.txt", kText}},
+       "",
+       {"packtext: -S takes a suffix such as .w; an empty one would name the output as its "
+        "input\n"}},
       {"-l of a file that is not there lists nothing",
        {},
        {"-l", "missing.w"},

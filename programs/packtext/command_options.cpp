@@ -92,7 +92,11 @@ bool apply(char option, std::string_view value, CommandOptions& options, Command
       outcome = CommandLine::version;
       return true;
     case 'S':
-      if (value.empty() || value.find_first_of("/\\") != std::string_view::npos) {
+      if (value.empty()) {
+        words = "-S takes a suffix such as .w; an empty one would name the output as its input";
+        return false;
+      }
+      if (value.find_first_of("/\\") != std::string_view::npos) {
         words = "-S takes a suffix such as .w, without a folder";
         return false;
       }
