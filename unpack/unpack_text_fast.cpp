@@ -22,6 +22,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 
 #include "dictionary/phrase_dictionary.h"
 #include "lineio/text_marker.h"
@@ -206,6 +209,26 @@ int walk_lines(const std::uint8_t* bytes, const CodeMarks& marks,
 #endif
 }
 
+#if defined(__wasm_simd128__)
+// How many of a walk's first lines, in whole groups of 8, are all shorter than the capacity,
+// given where the first starts (the low 16 bits of its address, end_origin): the lines the
+// check after the walk would pass a line at a time, which took 7% of the unpack under node 20.
+int short_line_groups(const LineEnds& ends, int lines, int start) {
+  const v128_t two = wasm_i16x8_splat(2);
+  const v128_t longest = wasm_i16x8_splat(kLineCapacity - 1);
+  v128_t before = wasm_i16x8_splat(static_cast<std::int16_t>(start - 2));  // its last lane counts
+  int k = 0;
+  for (; k + 8 <= lines; k += 8) {
+    const v128_t end = wasm_v128_load(&ends[static_cast<std::size_t>(k)]);
+    const v128_t previous = wasm_i16x8_shuffle(before, end, 7, 8, 9, 10, 11, 12, 13, 14);
+    const v128_t length = wasm_i16x8_sub(wasm_i16x8_sub(end, previous), two);
+    if (wasm_v128_any_true(wasm_u16x8_gt(length, longest))) break;
+    before = end;
+  }
+  return k;
+}
+#endif
+
 // Where line k (from 0) of the marked bytes starts: after the CR of line k - 1.
 int start_of_line(const CodeMarks& marks, const std::uint8_t* bytes, int k) {
   if (k == 0) return 0;
@@ -317,10 +340,15 @@ Walked restore_chunk(const std::uint8_t* bytes, const CodeMarks& marks, int chun
     if (lines < 0) return restore_checked(bytes, marks, chunk_cr, 0, dst, dst_capacity, counts);
 #if defined(__wasm_simd128__)
     const int origin = end_origin(dst);
+    int k = short_line_groups(ends, lines, origin + counts.written);
+    if (k > 0) {
+      counts.written += static_cast<std::uint16_t>(ends[static_cast<std::size_t>(k - 1)] + 2 -
+                                                   origin - counts.written);
+    }
 #else
     const int origin = 0;
-#endif
     int k = 0;
+#endif
     for (; k < lines; ++k) {
       const int length =
           static_cast<std::uint16_t>(ends[static_cast<std::size_t>(k)] - origin - counts.written);
