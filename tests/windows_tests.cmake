@@ -1,7 +1,8 @@
 # The tests of the built programs on Windows, run under wine by the cross build (the windows
 # preset). Included by tests/CMakeLists.txt in place of the POSIX program tests.
 #
-# Run here: every unit test, packtext_test (the command's conventions), the fuzz replays, the file layer's tests on disk files
+# Run here: every unit test, packtext_test (the command's conventions, defined beside the unit
+# tests), the fuzz replays, the file layer's tests on disk files
 # (text_line_file_test.cpp) and on named pipes (text_line_file_win32_test.cpp), and
 # programs_win32_test.cpp: the texts through both programs byte for byte, the sample's round
 # trip, a missing input (002), a folder in place of any file and a file held open without
@@ -42,10 +43,3 @@ target_compile_definitions(programs_win32_test PRIVATE
   "SAMPLE_TEXT=\"${PROJECT_SOURCE_DIR}/examples/sample.txt\"")
 add_dependencies(programs_win32_test pack unpack)
 
-add_unit_test(packtext_test ${CMAKE_CURRENT_SOURCE_DIR}/packtext_test.cpp)
-target_compile_definitions(packtext_test PRIVATE
-  "PACKTEXT_PROGRAM=\"$<TARGET_FILE:packtext_command>\""
-  "PACK_PROGRAM=\"$<TARGET_FILE:pack>\""
-  "UNPACK_PROGRAM=\"$<TARGET_FILE:unpack>\""
-  "PACK_VERSION=\"${PROJECT_VERSION}\"")
-add_dependencies(packtext_test packtext_command pack unpack)
