@@ -38,8 +38,9 @@
 # cmake --install copies what the build made and builds nothing. After a build of some
 # targets alone it would stop at the first file missing, with the files before it in place
 # and no manifest to uninstall them by. So the built files of each component are looked for
-# before any file is copied, and one missing stops the install there and says what to build. With EXCLUDE_FROM_ALL after the component,
-# the check is the component's alone, as its files are. The Windows ZIP's rules use it too.
+# before any file is copied, and one missing stops the install there and says what to build.
+# With EXCLUDE_FROM_ALL after the component, the check is the component's alone, as its files
+# are. The Windows ZIP's rules use it too.
 function(pack_install_needs_built component)
   set(files ${ARGN})
   set(exclude)
@@ -112,12 +113,14 @@ endforeach()
 # The companions' pages are links to packtext's, as their programs are to packtext.
 set(pack_companions unpacktext packtextcat)
 set(pack_companion_pages)
+set(pack_page_links)
 foreach(companion IN LISTS pack_companions)
-  list(APPEND pack_companion_pages ${PROJECT_BINARY_DIR}/man/${companion}.1.gz)
+  set(page ${PROJECT_BINARY_DIR}/man/${companion}.1.gz)
+  list(APPEND pack_companion_pages ${page})
+  list(APPEND pack_page_links COMMAND ${CMAKE_COMMAND} -E create_symlink packtext.1.gz ${page})
 endforeach()
 add_custom_command(OUTPUT ${pack_companion_pages}
-  COMMAND ${CMAKE_COMMAND} -E create_symlink packtext.1.gz ${PROJECT_BINARY_DIR}/man/unpacktext.1.gz
-  COMMAND ${CMAKE_COMMAND} -E create_symlink packtext.1.gz ${PROJECT_BINARY_DIR}/man/packtextcat.1.gz
+  ${pack_page_links}
   DEPENDS ${pack_compressed_packtext.1}
   COMMENT "Linking the companions' manual pages to packtext.1.gz"
   VERBATIM)
@@ -130,17 +133,19 @@ set(pack_completions ${PROJECT_SOURCE_DIR}/programs/packtext/completions)
 set(pack_completion_dir ${PROJECT_BINARY_DIR}/completions)
 set(pack_bash_completions ${pack_completion_dir}/bash/packtext)
 set(pack_fish_completions ${pack_completion_dir}/fish/packtext.fish)
+set(pack_completion_links)
 foreach(companion IN LISTS pack_companions)
   list(APPEND pack_bash_completions ${pack_completion_dir}/bash/${companion})
   list(APPEND pack_fish_completions ${pack_completion_dir}/fish/${companion}.fish)
+  list(APPEND pack_completion_links
+    COMMAND ${CMAKE_COMMAND} -E create_symlink packtext ${pack_completion_dir}/bash/${companion}
+    COMMAND ${CMAKE_COMMAND} -E create_symlink packtext.fish
+      ${pack_completion_dir}/fish/${companion}.fish)
 endforeach()
 add_custom_command(OUTPUT ${pack_bash_completions} ${pack_fish_completions}
   COMMAND ${CMAKE_COMMAND} -E copy ${pack_completions}/packtext.bash ${pack_completion_dir}/bash/packtext
   COMMAND ${CMAKE_COMMAND} -E copy ${pack_completions}/packtext.fish ${pack_completion_dir}/fish/packtext.fish
-  COMMAND ${CMAKE_COMMAND} -E create_symlink packtext ${pack_completion_dir}/bash/unpacktext
-  COMMAND ${CMAKE_COMMAND} -E create_symlink packtext ${pack_completion_dir}/bash/packtextcat
-  COMMAND ${CMAKE_COMMAND} -E create_symlink packtext.fish ${pack_completion_dir}/fish/unpacktext.fish
-  COMMAND ${CMAKE_COMMAND} -E create_symlink packtext.fish ${pack_completion_dir}/fish/packtextcat.fish
+  ${pack_completion_links}
   DEPENDS ${pack_completions}/packtext.bash ${pack_completions}/packtext.fish
   COMMENT "Naming packtext's shell completions as bash and fish load them"
   VERBATIM)
