@@ -60,9 +60,9 @@ static PyObject* make_counts(const ModuleState* state, const packtext_counts* c)
 static PyObject* make_notes(const packtext_stream* stream, PyObject* name) {
   PyObject* name_bytes = NULL;
   if (name != NULL && name != Py_None && !PyUnicode_FSConverter(name, &name_bytes)) return NULL;
-  const char* shown = name_bytes != NULL ? PyBytes_AS_STRING(name_bytes) : "the text";
-  PyObject* notes = PyTuple_New(7);
-  for (int kind = 1; notes != NULL && kind <= 7; ++kind) {
+  const char* shown = name_bytes != NULL ? PyBytes_AS_STRING(name_bytes) : NULL;
+  PyObject* notes = PyTuple_New(PACKTEXT_NOTE_UTF16_MARK);
+  for (int kind = 1; notes != NULL && kind <= PACKTEXT_NOTE_UTF16_MARK; ++kind) {
     uint64_t count = 0;
     uint64_t first_line = 0;
     char small[512];
@@ -142,11 +142,6 @@ static int run_once(packtext_stream* stream, packtext_out* out, packtext_in* in,
   return status;
 }
 
-/* A signal that came while the GIL was let go (Ctrl-C) is raised here, before the output is
- * given, so that the stream that took the input can be marked broken: the output of the call
- * would otherwise be dropped on the way back. */
-#define SIGNAL_RAISED (-100)
-
 /* Runs stream over size bytes of src with mode into a new bytes object, growing it while the
  * stream has more to give. With the GIL let go around each run when release_gil. */
 static PyObject* run_stream(packtext_stream* stream, const void* src, size_t size, int mode,
@@ -167,6 +162,9 @@ static PyObject* run_stream(packtext_stream* stream, const void* src, size_t siz
       Py_DECREF(out);
       return raise_status(status);
     }
+    /* A signal that came while the GIL was let go (Ctrl-C) is raised here, before the output
+     * is given, so that the stream that took the input can be marked broken: the output of the
+     * call would otherwise be dropped on the way back. */
     if (release_gil && PyErr_CheckSignals() < 0) {
       Py_DECREF(out);
       return NULL;
