@@ -117,9 +117,13 @@ class NotPackedError(ValueError):
     where a packed text has them."""
 
 
+# The kinds of note that tell how a text would not come back byte for byte.
+_LOSSES = Notes._fields[:5]
+
+
 def _not_exact(notes, lf, what, option):
     """The words of a NotExactError: each note, then what would fix it."""
-    told = [note.words for kind, note in notes.told() if kind in Notes._fields[:5]]
+    told = [note.words for kind, note in notes.told() if kind in _LOSSES]
     message = f"{what} would not come back byte for byte: " + " ".join(told)
     if not lf and notes.lf_in_line.count:
         message += " It seems to have LF line ends: give lf=True."
@@ -130,14 +134,18 @@ def _not_exact(notes, lf, what, option):
     return message + f" Give {option} to take the bytes as they are."
 
 
+def _inexact(notes, lf, data):
+    """The NotExactError of a whole text that pack() or a Packer was given."""
+    return NotExactError(_not_exact(notes, lf, "the text", "exact=False"), notes, data)
+
+
 def pack(data, *, lf=False, exact=True):
     """The packed form of a whole text (any bytes-like object), as bytes: what the program pack
     writes to w.w for that q.q. With lf=True the text has LF line ends. A text that would not
     come back byte for byte raises NotExactError unless exact=False."""
     packed, counts, notes = _packtext.convert(data, lf=lf)
     if exact and not counts.exact:
-        notes = _notes(notes)
-        raise NotExactError(_not_exact(notes, lf, "the text", "exact=False"), notes, packed)
+        raise _inexact(_notes(notes), lf, packed)
     return packed
 
 
@@ -223,8 +231,7 @@ class Packer(_Stream):
         packed bytes. feed() then raises ValueError until reset()."""
         rest = self._stream.finish()
         if self._exact and not self._stream.counts.exact:
-            notes = self.notes
-            raise NotExactError(_not_exact(notes, self._lf, "the text", "exact=False"), notes, rest)
+            raise _inexact(self.notes, self._lf, rest)
         return rest
 
 
@@ -393,7 +400,6 @@ class PackedFile(io.BufferedIOBase):
             self.name = os.fspath(file)
         elif hasattr(file, "read") or hasattr(file, "write"):
             self._fp = file
-            self._owns_fp = False
             self.name = getattr(file, "name", "")
         else:
             raise TypeError("file must be a file name (str, bytes or os.PathLike) or a file object")
@@ -424,8 +430,7 @@ class PackedFile(io.BufferedIOBase):
         return self._packer.notes if self._packer is not None else self._raw.unpacker.notes
 
     def _check(self, reading):
-        if self.closed:
-            raise ValueError("I/O operation on closed file")
+        self._check_open()
         if reading and self._reader is None:
             raise io.UnsupportedOperation("read() on a packed file opened for writing")
         if not reading and self._packer is None:

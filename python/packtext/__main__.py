@@ -19,8 +19,6 @@ import packtext
 SUFFIX = ".w"
 STATUS_ERROR = 1
 STATUS_WARNING = 2
-# The kinds of note that tell how a text would not come back byte for byte.
-LOSSES = ("cut", "comes_back_cut", "line_end_changed", "unended_last_line", "ctrl_z")
 
 
 class Refused(Exception):
@@ -123,7 +121,7 @@ def convert(options, source, target, name, output_name):
 def say_notes(run, options, stream, notes, name, as_errors):
     """The notes of a text, as the command packtext says them."""
     say = run.error if as_errors else run.warning
-    for kind in LOSSES:
+    for kind in packtext._LOSSES:
         note = getattr(notes, kind)
         # Unpacking writes every line with its line end, and a Ctrl-Z that ends a packed text
         # alone loses nothing.
@@ -188,11 +186,10 @@ class NewFile:
             try:
                 self.file = open(os.open(self.name, flags, 0o666), "wb")
                 return self.file
-            except FileExistsError as e:
-                self.name, error = None, e
             except OSError as e:
                 self.name, error = None, e
-                break
+                if not isinstance(e, FileExistsError):
+                    break
         raise Refused(f"cannot make a new file beside {self.output}: {trouble(error)}")
 
     def __enter__(self):
