@@ -75,11 +75,7 @@ void fill_counts(const Stream& s, packtext_counts& counts) {
   counts.first_cut_line = static_cast<std::uint64_t>(m.notes.cut.first);
   counts.ended_by_ctrl_z = m.end.control_z ? 1 : 0;
   if (s.direction == PACKTEXT_PACK) {
-    counts.exact = m.notes.cut.count == 0 && m.notes.restored_cut.count == 0 &&
-                           m.notes.lone_cr.count == 0 && !m.end.last_line_unended &&
-                           !m.end.control_z
-                       ? 1
-                       : 0;
+    counts.exact = lib::packs_exactly(m) ? 1 : 0;
   } else {
     counts.exact = m.notes.cut.count == 0 ? 1 : 0;
   }

@@ -161,6 +161,15 @@ inline bool text_ended(const TextStream& stream) {
   return stream.end.control_z;
 }
 
+// Whether the text a packing stream has read comes back byte for byte when unpacked with the
+// same line ends: nothing cut, no line that unpacking cuts or whose end changes, a last line
+// that ended, no Ctrl-Z. The counts' exact, and what the programs' notices are said for.
+inline bool packs_exactly(const TextStream& stream) {
+  const lineio::LineNotes& notes = stream.notes;
+  return notes.cut.count == 0 && notes.restored_cut.count == 0 && notes.lone_cr.count == 0 &&
+         !stream.end.last_line_unended && !stream.end.control_z;
+}
+
 // Counts bytes that followed the Ctrl-Z, read by the owner after the run; a negative count
 // says that they could not all be counted.
 void count_after_control_z(TextStream& stream, std::int64_t bytes);

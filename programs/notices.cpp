@@ -19,11 +19,9 @@ void write_note(const lib::TextStream& stream, lib::NoteKind kind, const char* n
 }  // namespace
 
 void write_pack_notices(const lib::TextStream& stream) {
+  if (lib::packs_exactly(stream)) return;
   const lineio::LineNotes& notes = stream.notes;
   const lib::TextEnd& end = stream.end;
-  const bool noticed = notes.cut.count > 0 || notes.restored_cut.count > 0 ||
-                       notes.lone_cr.count > 0 || end.last_line_unended || end.control_z;
-  if (!noticed) return;
   for (const lib::NoteKind kind :
        {lib::NoteKind::cut, lib::NoteKind::comes_back_cut, lib::NoteKind::line_end_changed,
         lib::NoteKind::unended_last_line, lib::NoteKind::control_z}) {

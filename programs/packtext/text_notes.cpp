@@ -34,8 +34,7 @@ bool comes_back_whole(const ConvertSettings& settings, const ConvertOutcome& out
   if (!settings.codec->packs) {
     return notes.cut.count == 0 && !(outcome.end.control_z && outcome.end.after_control_z != 0);
   }
-  return notes.cut.count == 0 && notes.restored_cut.count == 0 && notes.lone_cr.count == 0 &&
-         !outcome.end.last_line_unended && !outcome.end.control_z;
+  return lib::packs_exactly(as_stream(settings, outcome));
 }
 
 void say_notes(Report& report, int verbosity, const ConvertSettings& settings,
