@@ -61,9 +61,10 @@ int tree_entry(const char* name, bool follow, TreeEntry& entry) {
   }
   if (!follow && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
     entry.kind = TreeKind::link;
-    entry.link_to_nothing =
-        CreateFileA(name, 0, 7, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr) ==
-        INVALID_HANDLE_VALUE;
+    const HANDLE target =
+        CreateFileA(name, 0, 7, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    entry.link_to_nothing = target == INVALID_HANDLE_VALUE;
+    if (target != INVALID_HANDLE_VALUE) CloseHandle(target);
     return 0;
   }
   const HANDLE handle = CreateFileA(name, FILE_READ_ATTRIBUTES, 7, nullptr, OPEN_EXISTING,
