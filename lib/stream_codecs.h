@@ -54,8 +54,6 @@ inline constexpr StreamCodec kPackCodec{pack::kLineCapacity, codecs::pack_text,
 inline constexpr StreamCodec kUnpackCodec{unpack::kLineCapacity, codecs::unpack_text,
                                           codecs::unpack_line<unpack::unpack_line>, false};
 
-inline constexpr StreamCodec kPackReferenceCodec{
-    pack::kLineCapacity, nullptr, codecs::pack_line<pack::pack_line_reference>, true};
 // The packer of small machines, line by line: the bytes of the others from 10 KiB of tables.
 inline constexpr StreamCodec kPackSmallCodec{pack::kLineCapacity, nullptr,
                                              codecs::pack_line<pack::pack_line_small>, true};

@@ -61,7 +61,7 @@ bool tree_is_terminal(TreeFile file);
 bool tree_errors_to_terminal();
 
 // Gives the file the mode, times and (where the host allows it) owner of entry.
-int tree_take_attributes(TreeFile file, const char* name, const TreeEntry& entry);
+int tree_take_attributes(TreeFile file, const TreeEntry& entry);
 // Gives a file made by tree_create_new the mode a new file has by default.
 int tree_take_default_mode(TreeFile file);
 // Renames a file into place; with replace, over a file there, else failing if there is one.

@@ -1,7 +1,5 @@
 #include "programs/packtext/command_options.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <string_view>
 
 namespace packtext::programs {

@@ -295,7 +295,7 @@ Report run_job(const CommandOptions& options, const Job& job, std::span<Workspac
   }
   if (target == Target::file) {
     const int kept = from_stdin ? tree_take_default_mode(made.file)
-                                : tree_take_attributes(made.file, made.name.c_str(), input_entry);
+                                : tree_take_attributes(made.file, input_entry);
     if (kept != 0) {
       say_warning(
           report, options.verbosity,

@@ -18,10 +18,9 @@
 
 namespace packtext::programs {
 
-// "-" for standard input; found_in_folder for a file that -r found rather than one named.
+// "-" for standard input.
 struct Job {
   std::string name;
-  bool found_in_folder = false;
 };
 
 // The codec and line ends of the options' action.

@@ -43,13 +43,13 @@ void walk(const CommandOptions& options, const std::string& folder, std::vector<
       } else if (tree_entry(path.c_str(), true, target) != 0 || target.kind == TreeKind::missing) {
         say_warning(report, options.verbosity, path + " is a link to nothing");
       } else if (target.kind == TreeKind::regular) {
-        jobs.push_back({path, true});
+        jobs.push_back({path});
       } else {
         say_warning(report, options.verbosity,
                     path + " leads to what is not a regular file; -r skips it");
       }
     } else if (entry.kind == TreeKind::regular) {
-      jobs.push_back({path, true});
+      jobs.push_back({path});
     } else {
       say_warning(report, options.verbosity, path + " is not a regular file; -r skips it");
     }
@@ -61,7 +61,7 @@ void walk(const CommandOptions& options, const std::string& folder, std::vector<
 std::vector<Job> list_jobs(const CommandOptions& options, Report& report) {
   std::vector<Job> jobs;
   if (options.files.empty()) {
-    jobs.push_back({"-", false});
+    jobs.push_back({"-"});
     return jobs;
   }
   for (const std::string& name : options.files) {
@@ -70,7 +70,7 @@ std::vector<Job> list_jobs(const CommandOptions& options, Report& report) {
         entry.kind == TreeKind::folder) {
       walk(options, name, jobs, report);
     } else {
-      jobs.push_back({name, false});
+      jobs.push_back({name});
     }
   }
   return jobs;

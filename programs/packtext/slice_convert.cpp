@@ -13,7 +13,7 @@ namespace packtext::programs {
 
 namespace {
 
-constexpr std::uint8_t kControlZ = 26;
+using lineio::kControlZ;
 
 // A slice claimed: its bytes in the workspace's buffer, and whether a Ctrl-Z ends the text in it.
 struct Slice {

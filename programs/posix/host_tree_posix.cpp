@@ -157,7 +157,7 @@ bool tree_errors_to_terminal() {
   return ::isatty(STDERR_FILENO) == 1;
 }
 
-int tree_take_attributes(TreeFile file, const char* /*name*/, const TreeEntry& entry) {
+int tree_take_attributes(TreeFile file, const TreeEntry& entry) {
   // The owner first: a file given away may not keep the set-user and set-group bits.
   std::uint32_t mode = entry.mode;
   if (::fchown(fd_of(file), entry.owner, entry.group) != 0) mode &= ~std::uint32_t{06000};

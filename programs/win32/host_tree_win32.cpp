@@ -202,7 +202,7 @@ bool tree_errors_to_terminal() {
   return _isatty(2) != 0;
 }
 
-int tree_take_attributes(TreeFile file, const char* /*name*/, const TreeEntry& entry) {
+int tree_take_attributes(TreeFile file, const TreeEntry& entry) {
   const HANDLE handle = os_handle(file);
   const FILETIME modified = file_time(entry.modified_ns);
   if (SetFileTime(handle, nullptr, nullptr, &modified) == 0) {
