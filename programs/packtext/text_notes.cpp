@@ -18,13 +18,12 @@ lib::TextStream as_stream(const ConvertSettings& settings, const ConvertOutcome&
 
 // The note in the library's words, however long the name makes it; empty for none.
 std::string note_text(const lib::TextStream& stream, lib::NoteKind kind, const std::string& name) {
-  char text[256];
-  const int n = lib::note_words(stream, kind, name.c_str(), text, sizeof text);
-  if (n < static_cast<int>(sizeof text)) return n > 0 ? std::string(text, n) : std::string();
-  std::string whole(static_cast<std::size_t>(n) + 1, '\0');
-  lib::note_words(stream, kind, name.c_str(), whole.data(), n + 1);
-  whole.resize(static_cast<std::size_t>(n));
-  return whole;
+  const int n = lib::note_words(stream, kind, name.c_str(), nullptr, 0);
+  if (n <= 0) return {};
+  // The closing NUL goes where a std::string keeps its own.
+  std::string text(static_cast<std::size_t>(n), '\0');
+  lib::note_words(stream, kind, name.c_str(), text.data(), n + 1);
+  return text;
 }
 
 }  // namespace
