@@ -188,7 +188,7 @@ CommandLine read_command_line(const char* program, int argc, const char* const* 
         options.line_ends = lib::LineEnds::lf;
       } else if (option == "crlf") {
         options.line_ends = lib::LineEnds::crlf;
-      } else {
+      } else if (option == "allow-loss") {
         options.allow_loss = true;
       }
       continue;
