@@ -96,6 +96,14 @@ bool lf_text(const TextStream& s) {
   return s.line_ends == LineEnds::lf;
 }
 
+// The packer reading LF line ends, and the unpacker writing them.
+bool packs_lf(const TextStream& s) {
+  return s.codec->packs && lf_text(s);
+}
+bool unpacks_lf(const TextStream& s) {
+  return !s.codec->packs && lf_text(s);
+}
+
 // Whether a line that ended so comes back with another line end: unpacking writes CR LF, or
 // with LF line ends LF.
 bool end_changes(const TextStream& s, LineEnd end) {
@@ -128,7 +136,7 @@ void finish_line(TextStream& s, StreamOut& out, bool margins, LineEnd end) {
     s.given_has_lf = has_lf;
   }
   // Straight to the caller where the line fits there, else held.
-  const bool lf_only = !s.codec->packs && lf_text(s);
+  const bool lf_only = unpacks_lf(s);
   const int size = line.length + (lf_only ? 1 : 2);
   Dst dst{out.bytes + out.pos, static_cast<int>(std::min(out.size - out.pos, kPieceBytes)), false};
   if (dst.size < size) dst = dst_for(s, out, margins);
@@ -164,7 +172,7 @@ int to_line_end(const TextStream& s, const std::uint8_t* bytes, int n) {
   const void* cr = std::memchr(bytes, lineio::kCarriageReturn, static_cast<std::size_t>(n));
   const int at_cr =
       cr != nullptr ? static_cast<int>(static_cast<const std::uint8_t*>(cr) - bytes) : n;
-  if (!(s.codec->packs && lf_text(s))) return at_cr;
+  if (!packs_lf(s)) return at_cr;
   const void* lf = std::memchr(bytes, lineio::kLineFeed, static_cast<std::size_t>(at_cr));
   return lf != nullptr ? static_cast<int>(static_cast<const std::uint8_t*>(lf) - bytes) : at_cr;
 }
@@ -245,10 +253,6 @@ bool read_step(TextStream& s, Source& src, StreamOut& out, bool margins) {
 
 // Whether the packer reads LF line ends, whose lines without a CR its text method takes through
 // the LF copy.
-bool packs_lf(const TextStream& s) {
-  return s.codec->packs && lf_text(s);
-}
-
 // Whether lines go through the codec's text method: where it has one, but for the packer with
 // LF line ends only where the owner gave the LF copy a buffer.
 bool has_text_method(const TextStream& s) {
@@ -308,7 +312,7 @@ bool convert(TextStream& s, Source& src, StreamOut& out, bool margins) {
           if (packs_lf(s)) counts.notes.lone_cr = {};
           if (counts.taken > 0) {
             src.start += counts.taken;
-            if (lf_text(s) && !codec.packs) {
+            if (unpacks_lf(s)) {
               counts.written = lineio::drop_crs(dst.bytes, counts.written);
             }
             written(s, out, dst, counts.written);
