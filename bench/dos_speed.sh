@@ -30,8 +30,10 @@ set -euo pipefail
 
 die() { echo "dos_speed.sh: $*" >&2; exit 1; }
 
-script_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-repo_root=$(cd "$script_dir/.." && pwd)
+bench_name=dos_speed.sh
+bench_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+repo_root=$(cd "$bench_dir/.." && pwd)
+source "$bench_dir/common.sh"
 
 rounds=5
 core=auto
@@ -64,17 +66,7 @@ command -v "${DOSBOX:-dosbox}" > /dev/null || die "no dosbox (Debian: apt-get in
 
 if [[ -z "$file" ]]; then
     file="$repo_root/build/gcc/bench/corpus.txt"
-    if [[ ! -s "$file" ]]; then
-        # As bench/compare_programs.sh builds it.
-        doc_dir=/usr/share/doc/linux-doc-6.1/Documentation
-        [[ -d "$doc_dir" ]] ||
-            die "no corpus: install linux-doc-6.1 (apt-get install linux-doc-6.1), or give a FILE"
-        echo "Building the corpus from $doc_dir ..." >&2
-        mkdir -p "$(dirname "$file")"
-        find "$doc_dir" -type f -name '*.rst.gz' -print0 | LC_ALL=C sort -z |
-            xargs -0 gzip -dc | sed 's/$/\r/' > "$file.tmp.$$"
-        mv "$file.tmp.$$" "$file"
-    fi
+    make_corpus "$file"
 fi
 [[ -f "$file" ]] || die "no such file: $file"
 
