@@ -545,44 +545,46 @@ TEST(PacktextTest, WhatAWalkSkipsIsSaid) {
   EXPECT_EQ(read_file((d / "a.txt.w").string()), kPacked);
 }
 
-// A listing that cannot be written is an error.
-TEST(PacktextTest, ListingToAFullDevice) {
-  ScratchFolder folder;
-  write_file(folder / "a.txt.w", kPacked);
-  RunOptions options;
-  options.prefix = {"/bin/sh", "-c", R"(exec "$0" "$@" > /dev/full)"};
-  options.arguments = {"-l", "a.txt.w"};
-  const RunResult result = run_in_folder(PACKTEXT_PROGRAM, folder.path(), options);
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.errors, "packtext: standard output: cannot write: No space left on device\n");
-}
-
-// A closed standard output is the null device, not the first file the command opens.
-TEST(PacktextTest, ClosedStandardOutput) {
-  ScratchFolder folder;
-  write_file(folder / "a.txt", kText);
-  RunOptions options;
-  options.prefix = {"/bin/sh", "-c", R"(exec "$0" "$@" >&-)"};
-  options.arguments = {"--lf", "-c", "a.txt"};
-  const RunResult result = run_in_folder(PACKTEXT_PROGRAM, folder.path(), options);
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.errors, "");
-  EXPECT_EQ(read_file(folder / "a.txt"), kText);
-}
-
-// Standard output appended to the input would make it grow as it is read.
-TEST(PacktextTest, StandardOutputThatIsTheInput) {
-  ScratchFolder folder;
-  write_file(folder / "a.txt", kText);
-  // The shell runs the command as the tests start it, after the launcher of a cross build.
-  RunOptions options;
-  options.prefix = {"/bin/sh", "-c", R"(exec "$0" "$@" >> a.txt)"};
-  options.arguments = {"-c", "a.txt"};
-  const RunResult result = run_in_folder(PACKTEXT_PROGRAM, folder.path(), options);
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.errors,
-            "packtext: standard output is a.txt; refusing to write it into itself\n");
-  EXPECT_EQ(read_file(folder / "a.txt"), kText);
+// Standard output as the shell leaves it. The shell runs the command as the tests start it,
+// after the launcher of a cross build; the folder's files are as they were after every run.
+TEST(PacktextTest, StandardOutputAsTheShellGivesIt) {
+  struct Redirected {
+    const char* title;
+    const char* redirect;  // after the command, in sh
+    std::vector<std::string> arguments;
+    int status;
+    std::string errors;
+  };
+  const Redirected cases[] = {
+      {"a listing that cannot be written is an error",
+       "> /dev/full",
+       {"-l", "a.txt.w"},
+       1,
+       "packtext: standard output: cannot write: No space left on device\n"},
+      {"a closed standard output is the null device, not the first file the command opens",
+       ">&-",
+       {"--lf", "-c", "a.txt"},
+       0,
+       ""},
+      {"standard output appended to the input would make it grow as it is read",
+       ">> a.txt",
+       {"-c", "a.txt"},
+       1,
+       "packtext: standard output is a.txt; refusing to write it into itself\n"},
+  };
+  for (const Redirected& c : cases) {
+    SCOPED_TRACE(c.title);
+    ScratchFolder folder;
+    write_file(folder / "a.txt", kText);
+    write_file(folder / "a.txt.w", kPacked);
+    RunOptions options;
+    options.prefix = {"/bin/sh", "-c", std::string(R"(exec "$0" "$@" )") + c.redirect};
+    options.arguments = c.arguments;
+    const RunResult result = run_in_folder(PACKTEXT_PROGRAM, folder.path(), options);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.errors, c.errors);
+    EXPECT_EQ(files_in(folder.path()), (Files{{"a.txt", kText}, {"a.txt.w", kPacked}}));
+  }
 }
 #endif
 
